@@ -1,0 +1,182 @@
+#include "main.h"
+
+
+
+Boolean gQuitFlag = false;
+WindowRef gWindow = NULL;
+Rect gBounds;
+
+static OSErr QuitAppleEventHandler(const AppleEvent* appleEvt, AppleEvent* reply, UInt32 refcon);
+
+int main(int argc, char* argv[])
+{
+    (void)argc;
+    (void)argv;
+
+    Initialize();
+    HideMenuBar();
+    HideCursor();
+    MakeWindow();
+    MakeMenu();
+    DrawWindow(gWindow);
+    InstallTimer();
+    EventLoop();
+    return 0;
+}
+
+void Initialize(void)
+{
+    OSErr err;
+
+    InitCursor();
+
+    err = AEInstallEventHandler(kCoreEventClass, kAEQuitApplication,
+                                NewAEEventHandlerUPP(QuitAppleEventHandler), 0, false);
+    if (err != noErr)
+        ExitToShell();
+}
+
+static OSErr QuitAppleEventHandler(const AppleEvent* appleEvt, AppleEvent* reply, UInt32 refcon)
+{
+    (void)appleEvt;
+    (void)reply;
+    (void)refcon;
+
+    gQuitFlag = true;
+    return noErr;
+}
+
+void EventLoop(void)
+{
+    Boolean gotEvent;
+    EventRecord event;
+
+    gQuitFlag = false;
+
+    do {
+        gotEvent = WaitNextEvent(everyEvent, &event, 32767, NULL);
+        if (gotEvent)
+            DoEvent(&event);
+    } while (!gQuitFlag);
+
+    ExitToShell();
+}
+
+void DoEvent(EventRecord* event)
+{
+    SInt16 part;
+    WindowRef whichWindow;
+    Rect tempRect;
+    Boolean hit;
+    char key;
+
+    switch (event->what) {
+    case mouseDown:
+        part = FindWindow(event->where, &whichWindow);
+        switch (part) {
+        case inMenuBar:
+            DoMenuCommand(MenuSelect(event->where));
+            break;
+        case inSysWindow:
+            break;
+        case inContent:
+            if (whichWindow != FrontWindow())
+                SelectWindow(whichWindow);
+            break;
+        case inDrag:
+            GetRegionBounds(GetGrayRgn(), &tempRect);
+            DragWindow(whichWindow, event->where, &tempRect);
+            break;
+        case inGrow:
+            break;
+        case inGoAway:
+            DisposeWindow(whichWindow);
+            ExitToShell();
+            break;
+        case inZoomIn:
+        case inZoomOut:
+            hit = TrackBox(whichWindow, event->where, part);
+            if (hit) {
+                SetPort(GetWindowPort(whichWindow));
+                EraseRect(GetWindowPortBounds(whichWindow, &tempRect));
+                ZoomWindow(whichWindow, part, true);
+                InvalWindowRect(whichWindow, GetWindowPortBounds(whichWindow, &tempRect));
+            }
+            break;
+        }
+        break;
+    case keyDown:
+    case autoKey:
+        key = (char)(event->message & charCodeMask);
+        if (event->modifiers & cmdKey)
+            if (event->what == keyDown)
+                DoMenuCommand(MenuKey(key));
+        break;
+    case updateEvt:
+        DrawWindow((WindowRef)(uintptr_t)event->message);
+        break;
+    case kHighLevelEvent:
+        AEProcessAppleEvent(event);
+        break;
+    }
+}
+
+void MakeWindow(void)
+{
+    RGBColor blackC;
+
+    blackC.red = 0;
+    blackC.green = 0;
+    blackC.blue = 0;
+
+    gBounds = (**GetMainDevice()).gdRect;
+    gWindow = NewCWindow(NULL, &gBounds, (ConstStr255Param) "\005Hello", true, plainDBox,
+                         (WindowRef)-1L, true, 0);
+    if (gWindow == NULL)
+        ExitToShell();
+    SetPort(GetWindowPort(gWindow));
+
+    RGBBackColor(&blackC);
+    EraseRect(&gBounds);
+}
+
+void DrawWindow(WindowRef window)
+{
+    Rect tempRect;
+    GrafPtr curPort;
+
+    GetPort(&curPort);
+    SetPort(GetWindowPort(window));
+    BeginUpdate(window);
+    EraseRect(GetWindowPortBounds(window, &tempRect));
+    DrawControls(window);
+    DrawGrowIcon(window);
+    EndUpdate(window);
+    SetPort(curPort);
+    QDFlushPortBuffer(GetWindowPort(window), NULL);
+}
+
+void MakeMenu(void)
+{
+    // The menu bar comes with the menus.
+}
+
+void DoMenuCommand(SInt32 menuResult)
+{
+    (void)menuResult;
+}
+
+void DoAboutBox(void)
+{
+}
+
+void InstallTimer(void)
+{
+    // The animation comes with the timer.
+}
+
+void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
+{
+    (void)inTimer;
+    (void)inUserData;
+}

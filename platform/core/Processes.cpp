@@ -1,0 +1,5 @@
+#include "Processes.h"
+
+#include "core/Toolbox.h"
+
+void ExitToShell() { toolbox::Toolbox::get().exit(); }

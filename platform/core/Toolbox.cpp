@@ -1,0 +1,58 @@
+#include "core/Toolbox.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/HostTable.h"
+
+namespace toolbox {
+
+namespace {
+// The one instance; everything else reaches the Toolbox's state through it.
+std::unique_ptr<Toolbox> running;
+}  // namespace
+
+Toolbox::Toolbox(std::unique_ptr<Host> host)
+    : host_(std::move(host)),
+      screen(*host_),
+      windows(screen.bounds()),
+      compositor(*host_, screen, windows),
+      events(*host_, compositor, windows),
+      menus(screen, windows, compositor, events),
+      regions(windows) {}
+
+Toolbox::~Toolbox() = default;
+
+Toolbox& Toolbox::get() {
+    if (!running) {
+        std::string cause;
+        auto host = openHost(cause);
+        if (!host) {
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, cause.c_str());
+            std::exit(EXIT_FAILURE);
+        }
+        running = std::make_unique<Toolbox>(std::move(host));
+    }
+    return *running;
+}
+
+Toolbox& Toolbox::start(std::unique_ptr<Host> host) {
+    running.reset();
+    running = std::make_unique<Toolbox>(std::move(host));
+    return *running;
+}
+
+void Toolbox::failStartup(std::string cause) {
+    if (startupFailure_.empty()) startupFailure_ = std::move(cause);
+}
+
+void Toolbox::exit() {
+    const bool failed = !startupFailure_.empty();
+    if (failed) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, startupFailure_.c_str());
+    host_->restore();
+    std::fflush(nullptr);
+    std::exit(failed ? EXIT_FAILURE : EXIT_SUCCESS);
+}
+
+}  // namespace toolbox

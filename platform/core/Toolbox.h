@@ -1,0 +1,55 @@
+// The Toolbox's one state object: the host and every manager, made on first use.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "events/AppleEventManager.h"
+#include "events/EventLoop.h"
+#include "host/Host.h"
+#include "menus/MenuManager.h"
+#include "quickdraw/Cursor.h"
+#include "quickdraw/RegionTable.h"
+#include "windows/Compositor.h"
+#include "windows/Screen.h"
+#include "windows/WindowManager.h"
+
+namespace toolbox {
+
+class Toolbox {
+public:
+    explicit Toolbox(std::unique_ptr<Host> host);
+    ~Toolbox();
+
+    // The running Toolbox; the first call starts it on the display.
+    static Toolbox& get();
+    // Starts the Toolbox afresh on the given host (tests and benchmarks use a headless one).
+    static Toolbox& start(std::unique_ptr<Host> host);
+
+    Host& host() { return *host_; }
+
+    // A failure that start-up cannot go on from; ExitToShell reports it.
+    void failStartup(std::string cause);
+    // The program is past start-up once it first waits for an event.
+    void startupDone() { startupFailure_.clear(); }
+    [[noreturn]] void exit();
+
+private:
+    std::unique_ptr<Host> host_;
+
+public:
+    Screen screen;
+    WindowManager windows;
+    Compositor compositor;
+    EventLoop events;
+    AppleEventManager appleEvents;
+    MenuManager menus;
+    RegionTable regions;
+    Cursor cursor;
+    GrafPtr currentPort = nullptr;
+
+private:
+    std::string startupFailure_;
+};
+
+}  // namespace toolbox

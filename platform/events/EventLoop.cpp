@@ -1,0 +1,141 @@
+#include "events/EventLoop.h"
+
+#include <algorithm>
+
+#include "AppleEvents.h"
+
+namespace toolbox {
+
+namespace {
+
+constexpr auto kTick = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60.0));
+
+Clock::duration seconds(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(0.0, s)));
+}
+
+Point pointOf(int x, int y) { return Point{static_cast<SInt16>(y), static_cast<SInt16>(x)}; }
+
+}  // namespace
+
+EventLoop::EventLoop(Host& host, Compositor& compositor, WindowManager& windows)
+    : host_(host), compositor_(compositor), windows_(windows), start_(host.now()) {
+    timers_.reserve(8);
+}
+
+UInt32 EventLoop::ticks() const { return static_cast<UInt32>((host_.now() - start_) / kTick); }
+
+EventModifiers EventLoop::modifiers() const {
+    EventModifiers m = buttonDown_ ? 0 : btnState;
+    if (held_.command) m |= cmdKey;
+    if (held_.option) m |= optionKey;
+    if (held_.shift) m |= shiftKey;
+    return m;
+}
+
+EventRecord EventLoop::record(EventKind what, UInt32 message) const {
+    return EventRecord{what, message, ticks(), mouse_, modifiers()};
+}
+
+void EventLoop::accept(const HostInput& input) {
+    if (const auto* key = std::get_if<KeyInput>(&input)) {
+        held_ = key->modifiers;
+        const EventKind what = key->phase == KeyInput::Phase::down     ? keyDown
+                               : key->phase == KeyInput::Phase::repeat ? autoKey
+                                                                       : keyUp;
+        queue_.post(record(what, key->character));
+    } else if (const auto* m = std::get_if<MouseInput>(&input)) {
+        held_ = m->modifiers;
+        mouse_ = pointOf(m->x, m->y);
+        if (m->phase == MouseInput::Phase::move) return;
+        buttonDown_ = m->phase == MouseInput::Phase::down;
+        queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
+    } else {
+        // The quit Apple event: class in the message, ID in the point, as high-level events carry them.
+        EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
+        quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
+        queue_.post(quit);
+    }
+}
+
+EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {
+    std::erase_if(timers_, [](const auto& t) { return !t->active(); });
+    timers_.push_back(std::make_unique<Timer>(proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    return timers_.back()->ref();
+}
+
+bool EventLoop::removeTimer(EventLoopTimerRef ref) {
+    // Only marked here: the timer may be removing itself from inside its own routine.
+    for (auto& t : timers_)
+        if (t->ref() == ref && t->active()) {
+            t->cancel();
+            return true;
+        }
+    return false;
+}
+
+std::optional<Instant> EventLoop::nextTimerDeadline() const {
+    std::optional<Instant> next;
+    for (const auto& t : timers_)
+        if (t->active() && (!next || t->deadline() < *next)) next = t->deadline();
+    return next;
+}
+
+void EventLoop::fireDueTimers() {
+    // By index: a routine may install another timer.
+    for (size_t i = 0; i < timers_.size(); ++i) {
+        const Instant now = host_.now();
+        if (timers_[i]->due(now)) timers_[i]->fire(now);
+    }
+}
+
+bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
+    const Instant deadline = host_.now() + sleepTicks * kTick;
+    for (;;) {
+        while (auto input = host_.waitInput(host_.now())) accept(*input);
+        fireDueTimers();
+        compositor_.presentPending();
+        if (queue_.take(mask, out)) return true;
+        if (mask & updateMask)
+            if (Window* w = windows_.nextNeedingUpdate()) {
+                out = record(updateEvt, w->id());
+                return true;
+            }
+        if (host_.now() >= deadline) {
+            out = record(nullEvent, 0);
+            return false;
+        }
+        const auto timer = nextTimerDeadline();
+        if (auto input = host_.waitInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
+    }
+}
+
+void EventLoop::pump() {
+    fireDueTimers();
+    compositor_.presentPending();
+    if (auto input = host_.waitInput(nextTimerDeadline())) accept(*input);
+    while (auto input = host_.waitInput(host_.now())) accept(*input);
+    fireDueTimers();
+}
+
+MouseInput EventLoop::nextMouse() {
+    for (;;) {
+        fireDueTimers();
+        compositor_.presentPending();
+        auto input = host_.waitInput(nextTimerDeadline());
+        if (!input) {
+            if (!host_.inputExhausted()) continue;
+            buttonDown_ = false;
+            return MouseInput{MouseInput::Phase::up, mouse_.h, mouse_.v, held_};
+        }
+        if (const auto* m = std::get_if<MouseInput>(&*input)) {
+            held_ = m->modifiers;
+            mouse_ = pointOf(m->x, m->y);
+            if (m->phase != MouseInput::Phase::move) buttonDown_ = m->phase == MouseInput::Phase::down;
+            return *m;
+        }
+        accept(*input);
+    }
+}
+
+}  // namespace toolbox

@@ -1,0 +1,58 @@
+// The one event loop: host input becomes events, timers fire while the program waits, and
+// the wait blocks in the host until the earliest thing that is due.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Events.h"
+#include "events/EventQueue.h"
+#include "events/Timer.h"
+#include "host/Host.h"
+#include "windows/Compositor.h"
+#include "windows/WindowManager.h"
+
+namespace toolbox {
+
+class EventLoop {
+public:
+    EventLoop(Host& host, Compositor& compositor, WindowManager& windows);
+
+    // WaitNextEvent: true with `out` filled when an event came, false once `sleep` ran out.
+    bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
+    void post(const EventRecord& event) { queue_.post(event); }
+    bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
+
+    EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
+    bool removeTimer(EventLoopTimerRef ref);
+
+    // For tracking loops (drags, boxes, menus): the next mouse input, with timers firing
+    // meanwhile and other input queued. A host that has no more input ends the tracking.
+    MouseInput nextMouse();
+    // For modal loops: blocks until input or a timer, fires what is due, queues the input.
+    void pump();
+
+    UInt32 ticks() const;
+    Point mouse() const { return mouse_; }
+    bool buttonDown() const { return buttonDown_; }
+    EventModifiers modifiers() const;
+
+private:
+    void accept(const HostInput& input);
+    void fireDueTimers();
+    std::optional<Instant> nextTimerDeadline() const;
+    EventRecord record(EventKind what, UInt32 message) const;
+
+    Host& host_;
+    Compositor& compositor_;
+    WindowManager& windows_;
+    Instant start_;
+    EventQueue queue_;
+    std::vector<std::unique_ptr<Timer>> timers_;
+    Point mouse_{0, 0};
+    HostModifiers held_{};
+    bool buttonDown_ = false;
+};
+
+}  // namespace toolbox

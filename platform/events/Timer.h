@@ -1,0 +1,33 @@
+// One event-loop timer and its schedule. Each deadline is the one before plus the interval,
+// so the schedule does not drift; after a stall the missed firings are dropped, not made up.
+#pragma once
+
+#include "Timers.h"
+#include "host/Host.h"
+
+namespace toolbox {
+
+class Timer {
+public:
+    Timer(EventLoopTimerUPP proc, void* userData, Instant first, Clock::duration interval)
+        : proc_(proc), userData_(userData), deadline_(first), interval_(interval) {}
+
+    EventLoopTimerRef ref() { return reinterpret_cast<EventLoopTimerRef>(this); }
+    Instant deadline() const { return deadline_; }
+    bool active() const { return active_; }
+    bool due(Instant now) const { return active_ && !running_ && deadline_ <= now; }
+
+    // Calls the routine once and moves the deadline to the next one after `now`.
+    void fire(Instant now);
+    void cancel() { active_ = false; }
+
+private:
+    EventLoopTimerUPP proc_;
+    void* userData_;
+    Instant deadline_;
+    Clock::duration interval_;
+    bool active_ = true;
+    bool running_ = false;
+};
+
+}  // namespace toolbox

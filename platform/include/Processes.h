@@ -1,0 +1,4 @@
+// The end of the process.
+#pragma once
+
+[[noreturn]] void ExitToShell();

@@ -1,0 +1,65 @@
+#include "quickdraw/Port.h"
+
+#include <algorithm>
+
+namespace toolbox {
+
+namespace {
+
+constexpr uint32_t kBlack = pixelOf(0, 0, 0);
+constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
+
+bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
+
+pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
+    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
+
+pixman_box32_t hull(const pixman_box32_t& a, const pixman_box32_t& b) {
+    if (isEmpty(a)) return b;
+    if (isEmpty(b)) return a;
+    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
+}
+
+bool covers(const pixman_box32_t& outer, const pixman_box32_t& inner) {
+    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
+}
+
+}  // namespace
+
+Port::Port(int width, int height)
+    : pixels_(width, height, kWhite),
+      bounds_{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)},
+      fore_(kBlack),
+      back_(kWhite) {}
+
+void Port::fill(const Rect& r, uint32_t pixel) {
+    const pixman_box32_t inside = intersection({r.left, r.top, r.right, r.bottom}, {0, 0, bounds_.right, bounds_.bottom});
+    if (isEmpty(inside)) return;
+    if (!clip_) {
+        pixels_.fill(inside, pixel);
+        unflushed_ = hull(unflushed_, inside);
+        return;
+    }
+    for (const auto& box : clip_->boxes()) {
+        const pixman_box32_t part = intersection(inside, box);
+        if (isEmpty(part)) continue;
+        pixels_.fill(part, pixel);
+        unflushed_ = hull(unflushed_, part);
+    }
+}
+
+void Port::markFlushed(const pixman_box32_t& flushed) {
+    if (covers(flushed, unflushed_)) unflushed_ = {0, 0, 0, 0};
+}
+
+void Port::resize(int width, int height) {
+    Surface grown(width, height, back_);
+    const pixman_box32_t kept = intersection({0, 0, bounds_.right, bounds_.bottom}, {0, 0, width, height});
+    if (!isEmpty(kept)) grown.copy(pixels_, kept, 0, 0);
+    pixels_ = std::move(grown);
+    bounds_ = Rect{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
+    unflushed_ = {0, 0, width, height};
+}
+
+}  // namespace toolbox

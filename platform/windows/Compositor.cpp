@@ -1,0 +1,127 @@
+#include "windows/Compositor.h"
+
+#include <algorithm>
+
+namespace toolbox {
+
+namespace {
+
+constexpr uint32_t kDesktop = pixelOf(0x5A5A, 0x6E6E, 0x8C8C);
+constexpr uint32_t kBlack = pixelOf(0, 0, 0);
+constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
+constexpr uint32_t kTitleBar = pixelOf(0xDDDD, 0xDDDD, 0xDDDD);
+
+bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
+
+pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
+    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+}
+
+pixman_box32_t inset(const pixman_box32_t& b, int by) { return {b.x1 + by, b.y1 + by, b.x2 - by, b.y2 - by}; }
+
+void fillClipped(Surface& screen, const Region& clip, const pixman_box32_t& box, uint32_t pixel) {
+    if (isEmpty(box)) return;
+    for (const auto& c : clip.boxes()) {
+        const auto part = intersection(box, c);
+        if (!isEmpty(part)) screen.fill(part, pixel);
+    }
+}
+
+void paintBox(Surface& screen, const Region& clip, const pixman_box32_t& box) {
+    fillClipped(screen, clip, box, kBlack);
+    fillClipped(screen, clip, inset(box, 1), kWhite);
+}
+
+// The frame the platform draws around a window's content.
+void paintFrame(Surface& screen, const Region& clip, const Window& window) {
+    const auto s = window.structureBox();
+    fillClipped(screen, clip, s, kBlack);
+    switch (window.frame()) {
+    case Window::Frame::plain: return;
+    case Window::Frame::alert: fillClipped(screen, clip, inset(s, 1), kWhite); return;
+    case Window::Frame::document: break;
+    }
+    const auto bar = window.titleBar();
+    fillClipped(screen, clip, {bar.x1 + 1, bar.y1 + 1, bar.x2 - 1, bar.y2 - 1}, kTitleBar);
+    if (window.hasCloseBox()) paintBox(screen, clip, window.closeBox());
+    if (window.hasZoomBox()) {
+        const auto zoom = window.zoomBox();
+        paintBox(screen, clip, zoom);
+        paintBox(screen, clip, {zoom.x1, zoom.y1, zoom.x1 + 7, zoom.y1 + 7});
+    }
+}
+
+}  // namespace
+
+Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
+    : host_(host), screen_(screen), windows_(windows) {}
+
+void Compositor::recompose(const pixman_box32_t& box) {
+    scratch_.setRect(box.x1, box.y1, box.x2, box.y2);
+    const Region area = scratch_;
+    recompose(area);
+}
+
+void Compositor::recompose(const Region& requested) {
+    Region area = requested;
+    area.intersect(Region::fromRect(screen_.bounds()));
+    if (area.empty()) return;
+    Surface& screen = screen_.surface();
+    for (const auto& box : area.boxes()) screen.fill(box, kDesktop);
+
+    const auto& all = windows_.frontToBack();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        Window& window = **it;
+        if (!window.shown()) continue;
+        Region part = area;
+        part.intersect(window.visible());
+        if (part.empty()) continue;
+        paintFrame(screen, part, window);
+        const Rect& c = window.content();
+        part.intersect(Region::fromRect(c));
+        for (const auto& box : part.boxes())
+            screen.copy(window.port().pixels(), {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top},
+                        box.x1, box.y1);
+    }
+    if (overlay_) overlay_(screen, area);
+    pending_.unite(area);
+}
+
+void Compositor::flush(Window& window, const Region* area) {
+    Port& port = window.port();
+    if (area) {
+        flushed_ = *area;
+    } else {
+        const auto& u = port.unflushed();
+        flushed_.setRect(u.x1, u.y1, u.x2, u.y2);
+    }
+    scratch_.setRect(port.bounds());
+    flushed_.intersect(scratch_);
+    if (flushed_.boxes().size() == 1 || flushed_.empty()) port.markFlushed(flushed_.extents());
+
+    const Rect& c = window.content();
+    flushed_.translate(c.left, c.top);
+    flushed_.intersect(window.visible());
+    Surface& screen = screen_.surface();
+    for (const auto& box : flushed_.boxes())
+        screen.copy(port.pixels(), {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top}, box.x1,
+                    box.y1);
+    if (!pending_.empty()) {
+        pending_.unite(flushed_);
+        presentPending();
+        return;
+    }
+    present(flushed_);
+}
+
+void Compositor::presentPending() {
+    if (pending_.empty()) return;
+    present(pending_);
+    pending_.clear();
+}
+
+void Compositor::present(const Region& region) {
+    if (!region.empty()) host_.present(region.boxes());
+}
+
+}  // namespace toolbox

@@ -1,0 +1,123 @@
+#include "windows/Window.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace toolbox {
+
+namespace {
+
+constexpr int kTitleBarHeight = 20;
+constexpr int kBoxSize = 12;
+constexpr int kGrowSize = 15;
+
+struct Insets {
+    int left, top, right, bottom;
+};
+
+Insets insetsOf(Window::Frame frame) {
+    switch (frame) {
+    case Window::Frame::document: return {1, kTitleBarHeight, 1, 1};
+    case Window::Frame::alert: return {4, 4, 4, 4};
+    case Window::Frame::plain: break;
+    }
+    return {1, 1, 1, 1};
+}
+
+Window::Frame frameOf(SInt16 procID) {
+    switch (procID) {
+    case plainDBox: return Window::Frame::plain;
+    case dBoxProc:
+    case altDBoxProc: return Window::Frame::alert;
+    default: return Window::Frame::document;
+    }
+}
+
+bool inside(const pixman_box32_t& b, int x, int y) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; }
+
+}  // namespace
+
+Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown)
+    : id_(id),
+      frame_(frameOf(procID)),
+      goAway_(goAway),
+      zoomable_(procID == zoomDocProc),
+      shown_(shown),
+      content_(content),
+      userState_(content),
+      title_(std::move(title)),
+      port_(std::max(0, content.right - content.left), std::max(0, content.bottom - content.top)) {
+    update_.setRect(port_.bounds());
+}
+
+WindowRef Window::ref() const { return std::bit_cast<WindowRef>(static_cast<uintptr_t>(id_)); }
+
+uint32_t Window::idOf(WindowRef ref) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(ref)); }
+
+pixman_box32_t Window::structureBox() const {
+    const Insets in = insetsOf(frame_);
+    return {content_.left - in.left, content_.top - in.top, content_.right + in.right, content_.bottom + in.bottom};
+}
+
+Region Window::structure() const {
+    const auto b = structureBox();
+    return Region(b.x1, b.y1, b.x2, b.y2);
+}
+
+pixman_box32_t Window::titleBar() const {
+    if (frame_ != Frame::document) return {0, 0, 0, 0};
+    const auto s = structureBox();
+    return {s.x1, s.y1, s.x2, content_.top};
+}
+
+pixman_box32_t Window::closeBox() const {
+    if (!hasCloseBox()) return {0, 0, 0, 0};
+    const auto s = structureBox();
+    return {s.x1 + 8, s.y1 + 4, s.x1 + 8 + kBoxSize, s.y1 + 4 + kBoxSize};
+}
+
+pixman_box32_t Window::zoomBox() const {
+    if (!hasZoomBox()) return {0, 0, 0, 0};
+    const auto s = structureBox();
+    return {s.x2 - 8 - kBoxSize, s.y1 + 4, s.x2 - 8, s.y1 + 4 + kBoxSize};
+}
+
+pixman_box32_t Window::growBox() const {
+    if (!hasGrowBox()) return {0, 0, 0, 0};
+    return {content_.right - kGrowSize, content_.bottom - kGrowSize, content_.right, content_.bottom};
+}
+
+SInt16 Window::partAt(int x, int y) const {
+    if (!inside(structureBox(), x, y)) return inDesk;
+    if (inside(closeBox(), x, y)) return inGoAway;
+    if (inside(zoomBox(), x, y)) return zoomed_ ? inZoomIn : inZoomOut;
+    if (inside(growBox(), x, y)) return inGrow;
+    if (inside(titleBar(), x, y)) return inDrag;
+    return inContent;
+}
+
+void Window::beginUpdate() {
+    updating_ = update_;
+    update_.clear();
+    port_.openClip(&updating_);
+}
+
+void Window::moveContentTo(int left, int top) {
+    const int width = content_.right - content_.left, height = content_.bottom - content_.top;
+    content_ = Rect{static_cast<SInt16>(top), static_cast<SInt16>(left), static_cast<SInt16>(top + height),
+                    static_cast<SInt16>(left + width)};
+}
+
+void Window::zoom(bool out, const Rect& standard) {
+    if (out == zoomed_) return;
+    if (out) userState_ = content_;
+    zoomed_ = out;
+    setContent(out ? standard : userState_);
+}
+
+void Window::setContent(const Rect& content) {
+    content_ = content;
+    port_.resize(std::max(0, content.right - content.left), std::max(0, content.bottom - content.top));
+}
+
+}  // namespace toolbox

@@ -1,0 +1,42 @@
+// The windows in z-order, front first, and what of each one shows.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "windows/Window.h"
+
+namespace toolbox {
+
+class WindowManager {
+public:
+    explicit WindowManager(const Rect& screen);
+
+    Window* find(WindowRef ref) const;
+    Window* findByPort(GrafPtr port) const;
+    Window* front() const;
+    // The frontmost shown window whose structure holds the global point.
+    Window* at(int x, int y) const;
+    Window* nextNeedingUpdate() const;
+    const std::vector<std::unique_ptr<Window>>& frontToBack() const { return windows_; }
+
+    Window& add(SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown, bool inFront);
+    void remove(Window& window);
+    void bringToFront(Window& window);
+    // After a window moved or changed size.
+    void changed() { restack(); }
+
+    // The screen less what the menu bar takes: the desktop.
+    const Region& gray() const { return gray_; }
+    void reserveMenuBar(const Rect& bar);
+
+private:
+    void restack();
+
+    Rect screen_;
+    Region gray_;
+    std::vector<std::unique_ptr<Window>> windows_;
+    uint32_t lastId_ = 0;
+};
+
+}  // namespace toolbox
