@@ -172,11 +172,59 @@ void DoAboutBox(void)
 
 void InstallTimer(void)
 {
-    // The animation comes with the timer.
+    EventLoopRef mainLoop;
+    EventLoopTimerUPP timerUPP;
+    EventLoopTimerRef timer;
+
+    mainLoop = GetCurrentEventLoop();
+    timerUPP = NewEventLoopTimerUPP(MyTimerProc);
+    InstallEventLoopTimer(mainLoop, 0.0, 0.05, timerUPP, (void*)gWindow, &timer);
 }
 
 void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
 {
+    static SInt32 i = 0;
+    static SInt32 step = 15;
+    static Rect prevRect = {0, 0, 0, 0};
+    static RgnHandle flushRgn = NULL;
+    const RGBColor kWhite = {0xFFFF, 0xFFFF, 0xFFFF};
+    RGBColor whiteC = kWhite;
+    RGBColor blackC = {0, 0, 0};
+    WindowRef window = (WindowRef)inUserData;
+    GrafPtr curPort;
+    Rect bounds;
+    Rect barRect;
+    SInt32 k;
+
     (void)inTimer;
-    (void)inUserData;
+
+    if (flushRgn == NULL)
+        flushRgn = NewRgn();
+
+    GetPort(&curPort);
+    SetPort(GetWindowPort(window));
+    GetPortBounds(GetWindowPort(window), &bounds);
+
+    RGBForeColor(&blackC);
+    PaintRect(&prevRect);
+
+    SetRect(&barRect, (SInt16)i, 0, (SInt16)(i + 50), bounds.bottom);
+    RGBForeColor(&whiteC);
+    PaintRect(&barRect);
+    for (k = 1; k <= 3; k++) {
+        SetRect(&barRect, (SInt16)(i + 100 * k), 0, (SInt16)(i + 100 * k + 50), bounds.bottom);
+        PaintRect(&barRect);
+    }
+
+    SetRect(&prevRect, (SInt16)(i - 50), 0, (SInt16)(i + 400), bounds.bottom);
+    RectRgn(flushRgn, &prevRect);
+    SetPortWindowPort(window);
+    QDFlushPortBuffer(GetWindowPort(window), flushRgn);
+    SetPort(curPort);
+
+    i = i + step;
+    if (i >= (SInt32)bounds.right - 350)
+        step = -step;
+    if (i <= 0)
+        step = -step;
 }
