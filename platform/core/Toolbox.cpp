@@ -43,6 +43,15 @@ Toolbox& Toolbox::start(std::unique_ptr<Host> host) {
     return *running;
 }
 
+const Font* Toolbox::systemFont() {
+    if (!fontTried_) {
+        fontTried_ = true;
+        std::string cause;
+        font_ = Font::open(13, cause);
+    }
+    return font_.get();
+}
+
 void Toolbox::failStartup(std::string cause) {
     if (startupFailure_.empty()) startupFailure_ = std::move(cause);
 }

@@ -10,6 +10,7 @@
 #include "menus/MenuManager.h"
 #include "quickdraw/Cursor.h"
 #include "quickdraw/RegionTable.h"
+#include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/Screen.h"
 #include "windows/WindowManager.h"
@@ -27,6 +28,9 @@ public:
     static Toolbox& start(std::unique_ptr<Host> host);
 
     Host& host() { return *host_; }
+    // The font for text the platform draws; null when the system has none (text is then
+    // left out, nothing else changes).
+    const Font* systemFont();
 
     // A failure that start-up cannot go on from; ExitToShell reports it.
     void failStartup(std::string cause);
@@ -50,6 +54,8 @@ public:
 
 private:
     std::string startupFailure_;
+    std::unique_ptr<Font> font_;
+    bool fontTried_ = false;
 };
 
 }  // namespace toolbox
