@@ -19,7 +19,7 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       windows(screen.bounds()),
       compositor(*host_, screen, windows),
       events(*host_, compositor, windows),
-      menus(screen, windows, compositor, events),
+      menus(screen, windows, compositor, events, resources, [this] { return systemFont(); }),
       regions(windows) {}
 
 Toolbox::~Toolbox() = default;

@@ -41,6 +41,9 @@ public:
 
 private:
     std::unique_ptr<Host> host_;
+    // Before the managers: the menu bar draws its titles as soon as it is made.
+    std::unique_ptr<Font> font_;
+    bool fontTried_ = false;
 
 public:
     ResourceManager resources;
@@ -56,8 +59,6 @@ public:
 
 private:
     std::string startupFailure_;
-    std::unique_ptr<Font> font_;
-    bool fontTried_ = false;
 };
 
 }  // namespace toolbox

@@ -51,11 +51,15 @@ void EventLoop::accept(const HostInput& input) {
         buttonDown_ = m->phase == MouseInput::Phase::down;
         queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
     } else {
-        // The quit Apple event: class in the message, ID in the point, as high-level events carry them.
-        EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
-        quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
-        queue_.post(quit);
+        postQuit();
     }
+}
+
+void EventLoop::postQuit() {
+    // Class in the message, ID in the point, as high-level events carry them.
+    EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
+    quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
+    queue_.post(quit);
 }
 
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {

@@ -22,6 +22,8 @@ public:
     // WaitNextEvent: true with `out` filled when an event came, false once `sleep` ran out.
     bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
     void post(const EventRecord& event) { queue_.post(event); }
+    // The quit Apple event, as a request to quit from outside becomes.
+    void postQuit();
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);

@@ -1,5 +1,6 @@
 #include "quickdraw/Surface.h"
 
+#include <algorithm>
 #include <new>
 
 namespace toolbox {
@@ -21,6 +22,17 @@ uint32_t Surface::pixel(int x, int y) const {
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
     pixman_fill(pixman_image_get_data(image_.get()), pixman_image_get_stride(image_.get()) / 4, 32, box.x1,
                 box.y1, box.x2 - box.x1, box.y2 - box.y1, pixel);
+}
+
+void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
+    // Box by box rather than through a region: painting here allocates nothing.
+    const pixman_box32_t inside{std::max(box.x1, 0), std::max(box.y1, 0), std::min(box.x2, width()),
+                                std::min(box.y2, height())};
+    for (const auto& c : clip.boxes()) {
+        const pixman_box32_t part{std::max(inside.x1, c.x1), std::max(inside.y1, c.y1), std::min(inside.x2, c.x2),
+                                  std::min(inside.y2, c.y2)};
+        if (part.x2 > part.x1 && part.y2 > part.y1) fill(part, pixel);
+    }
 }
 
 void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {
