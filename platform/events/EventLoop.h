@@ -23,6 +23,7 @@ public:
     bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
     void post(const EventRecord& event) { queue_.post(event); }
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
+    size_t queued() const { return queue_.size(); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
     bool removeTimer(EventLoopTimerRef ref);
