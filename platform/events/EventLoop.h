@@ -25,6 +25,7 @@ public:
     // The quit Apple event, as a request to quit from outside becomes.
     void postQuit();
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
+    size_t queued() const { return queue_.size(); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
     bool removeTimer(EventLoopTimerRef ref);

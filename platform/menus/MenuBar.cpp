@@ -1,6 +1,7 @@
 #include "menus/MenuBar.h"
 
 #include "menus/MenuStyle.h"
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -25,10 +26,9 @@ Menu* MenuBar::find(SInt16 id) const {
 }
 
 Menu* MenuBar::titleAt(int x, int y) const {
-    for (size_t i = 0; i < titles_.size(); ++i) {
-        const auto& t = titles_[i];
-        if (x >= t.x1 && x < t.x2 && y >= t.y1 && y < t.y2 + 1) return menus_[i];
-    }
+    // The bar's bottom line belongs to the titles above it.
+    for (size_t i = 0; i < titles_.size(); ++i)
+        if (contains({titles_[i].x1, titles_[i].y1, titles_[i].x2, titles_[i].y2 + 1}, x, y)) return menus_[i];
     return nullptr;
 }
 

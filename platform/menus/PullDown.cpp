@@ -4,6 +4,7 @@
 #include <string>
 
 #include "menus/MenuStyle.h"
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -47,10 +48,8 @@ pixman_box32_t PullDown::itemBox(int item) const {
 }
 
 int PullDown::itemAt(int x, int y) const {
-    for (size_t i = 0; i < items_.size(); ++i) {
-        const auto& b = items_[i];
-        if (x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2) return static_cast<int>(i) + 1;
-    }
+    for (size_t i = 0; i < items_.size(); ++i)
+        if (contains(items_[i], x, y)) return static_cast<int>(i) + 1;
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #include "quickdraw/Surface.h"
 
-#include <algorithm>
 #include <new>
+
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -26,12 +27,11 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
     // Box by box rather than through a region: painting here allocates nothing.
-    const pixman_box32_t inside{std::max(box.x1, 0), std::max(box.y1, 0), std::min(box.x2, width()),
-                                std::min(box.y2, height())};
+    const pixman_box32_t inside = intersection(box, {0, 0, width(), height()});
+    if (isEmpty(inside)) return;
     for (const auto& c : clip.boxes()) {
-        const pixman_box32_t part{std::max(inside.x1, c.x1), std::max(inside.y1, c.y1), std::min(inside.x2, c.x2),
-                                  std::min(inside.y2, c.y2)};
-        if (part.x2 > part.x1 && part.y2 > part.y1) fill(part, pixel);
+        const auto part = intersection(inside, c);
+        if (!isEmpty(part)) fill(part, pixel);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "MenuFixture.h"
+#include "quickdraw/Box.h"
 
 using toolbox::MenuManager;
 using toolbox::MouseInput;
@@ -12,10 +13,6 @@ namespace {
 // The screen pixel of a menu's paper.
 constexpr uint32_t kPaper = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
-
-bool contains(const pixman_box32_t& outer, const pixman_box32_t& inner) {
-    return inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2;
-}
 
 }  // namespace
 
@@ -83,7 +80,7 @@ TEST_P(MenuSelectChooses, TheItemUnderTheMouseAtRelease) {
     // The menu reached the screen while it was down, and what it covered shows again.
     EXPECT_EQ(tb().menus.pulledDown(), nullptr);
     bool shown = false;
-    for (const auto& p : host().presents()) shown |= contains(p.extents, covered);
+    for (const auto& p : host().presents()) shown |= toolbox::covers(p.extents, covered);
     EXPECT_TRUE(shown);
     EXPECT_EQ(host().pixel(covered.x1 + 2, covered.y1 + 2), kBlack);
 }
