@@ -20,6 +20,7 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       compositor(*host_, screen, windows),
       events(*host_, compositor, windows),
       menus(screen, windows, compositor, events),
+      dialogs(screen, windows, compositor, events),
       regions(windows) {}
 
 Toolbox::~Toolbox() = default;

@@ -38,7 +38,11 @@ void paintFrame(Surface& screen, const Region& clip, const Window& window) {
     fillClipped(screen, clip, s, kBlack);
     switch (window.frame()) {
     case Window::Frame::plain: return;
-    case Window::Frame::alert: fillClipped(screen, clip, inset(s, 1), kWhite); return;
+    case Window::Frame::alert:
+        // A line, a gap, then a heavy line, as dialog boxes always had.
+        fillClipped(screen, clip, inset(s, 1), kWhite);
+        fillClipped(screen, clip, inset(s, 2), kBlack);
+        return;
     case Window::Frame::document: break;
     }
     const auto bar = window.titleBar();
