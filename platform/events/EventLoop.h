@@ -23,6 +23,7 @@ public:
     bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
     void post(const EventRecord& event) { queue_.post(event); }
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
+    size_t queued() const { return queue_.size(); }
     // A quit Apple event waits in the queue (modal loops end for it and leave it there).
     bool quitQueued() const;
     // No input can come any more (a scripted host at its end): modal loops must not wait.

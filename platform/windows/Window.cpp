@@ -92,7 +92,9 @@ SInt16 Window::partAt(int x, int y) const {
     if (inside(closeBox(), x, y)) return inGoAway;
     if (inside(zoomBox(), x, y)) return zoomed_ ? inZoomIn : inZoomOut;
     if (inside(growBox(), x, y)) return inGrow;
-    if (inside(titleBar(), x, y)) return inDrag;
+    const pixman_box32_t content{content_.left, content_.top, content_.right, content_.bottom};
+    // A document window moves by any part of its frame; other frames are only an edge.
+    if (!inside(content, x, y) && frame_ == Frame::document) return inDrag;
     return inContent;
 }
 
