@@ -21,7 +21,9 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       events(*host_, compositor, windows),
       menus(screen, windows, compositor, events),
       dialogs(screen, windows, compositor, events),
-      regions(windows) {}
+      regions(windows) {
+    compositor.setTitleFont([this] { return systemFont(); });
+}
 
 Toolbox::~Toolbox() = default;
 
