@@ -1,6 +1,6 @@
 #include "windows/Compositor.h"
 
-#include <algorithm>
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -10,14 +10,6 @@ constexpr uint32_t kDesktop = pixelOf(0x5A5A, 0x6E6E, 0x8C8C);
 constexpr uint32_t kBlack = pixelOf(0, 0, 0);
 constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
 constexpr uint32_t kTitleBar = pixelOf(0xDDDD, 0xDDDD, 0xDDDD);
-
-bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
-
-pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
-
-pixman_box32_t inset(const pixman_box32_t& b, int by) { return {b.x1 + by, b.y1 + by, b.x2 - by, b.y2 - by}; }
 
 void fillClipped(Surface& screen, const Region& clip, const pixman_box32_t& box, uint32_t pixel) {
     if (isEmpty(box)) return;
