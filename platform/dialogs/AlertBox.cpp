@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "quickdraw/Box.h"
 #include "quickdraw/RoundRect.h"
 #include "text/LineBreaks.h"
 
@@ -20,8 +21,6 @@ int widthOf(const Rect& r) { return r.right - r.left; }
 int heightOf(const Rect& r) { return r.bottom - r.top; }
 
 pixman_box32_t boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
-
-pixman_box32_t outset(const pixman_box32_t& b, int by) { return {b.x1 - by, b.y1 - by, b.x2 + by, b.y2 + by}; }
 
 Rect centred(const Rect& size, const Rect& screen) {
     const int width = widthOf(size), height = heightOf(size);
@@ -77,9 +76,7 @@ DialogItemIndex AlertBox::buttonAt(Point where) const {
     const int x = where.h - window_.content().left, y = where.v - window_.content().top;
     for (size_t i = 0; i < alert_.items.size(); ++i) {
         const auto& item = alert_.items[i];
-        const Rect& b = item.bounds;
-        if (isButton(item) && x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-            return static_cast<DialogItemIndex>(i + 1);
+        if (isButton(item) && contains(boxOf(item.bounds), x, y)) return static_cast<DialogItemIndex>(i + 1);
     }
     return 0;
 }
@@ -116,9 +113,9 @@ void AlertBox::paintText(const AlertItemResource& item) {
 void AlertBox::paintButton(const AlertItemResource& item, bool isDefault, bool pressed) {
     Surface& pixels = window_.port().pixels();
     const pixman_box32_t box = boxOf(item.bounds);
-    if (isDefault) frameRoundRect(pixels, outset(box, kRingGap), kButtonRadius + kRingGap, kRingPen, kBlack);
+    if (isDefault) frameRoundRect(pixels, inset(box, -kRingGap), kButtonRadius + kRingGap, kRingPen, kBlack);
     fillRoundRect(pixels, box, kButtonRadius, kBlack);
-    if (!pressed) fillRoundRect(pixels, outset(box, -1), kButtonRadius - 1, kWhite);
+    if (!pressed) fillRoundRect(pixels, inset(box, 1), kButtonRadius - 1, kWhite);
     if (!font_) return;
     const int x = item.bounds.left + (widthOf(item.bounds) - font_->width(item.text)) / 2;
     const int y = item.bounds.top + (heightOf(item.bounds) - font_->height()) / 2;
@@ -126,7 +123,7 @@ void AlertBox::paintButton(const AlertItemResource& item, bool isDefault, bool p
 }
 
 void AlertBox::flushItem(const AlertItemResource& item) {
-    const auto b = outset(boxOf(item.bounds), kRingGap);
+    const auto b = inset(boxOf(item.bounds), -kRingGap);
     const Region area(b.x1, b.y1, b.x2, b.y2);
     compositor_.flush(window_, &area);
 }
