@@ -11,6 +11,7 @@
 #include "menus/MenuManager.h"
 #include "quickdraw/Cursor.h"
 #include "quickdraw/RegionTable.h"
+#include "resources/ResourceManager.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/Screen.h"
@@ -43,6 +44,7 @@ private:
     std::unique_ptr<Host> host_;
 
 public:
+    ResourceManager resources;
     Screen screen;
     WindowManager windows;
     Compositor compositor;
