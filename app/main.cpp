@@ -168,6 +168,7 @@ void DoMenuCommand(SInt32 menuResult)
 
 void DoAboutBox(void)
 {
+    Alert(200, NULL);
 }
 
 void InstallTimer(void)

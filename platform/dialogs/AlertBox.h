@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "resources/ResourceManager.h"
+#include "resources/ResourceFile.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/WindowManager.h"

@@ -4,7 +4,7 @@
 
 #include "Dialogs.h"
 #include "events/EventLoop.h"
-#include "resources/ResourceManager.h"
+#include "resources/ResourceFile.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/Screen.h"

@@ -5,6 +5,7 @@
 
 #include "Fixture.h"
 #include "ScreenImage.h"
+#include "main.h"
 
 using namespace std::chrono_literals;
 using toolbox::AlertItemResource;
@@ -247,3 +248,42 @@ TEST_P(AlertPlacementTest, IsCentredOnTheMainScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, AlertPlacementTest,
                          ::testing::Values(std::pair{640, 480}, std::pair{1024, 768}, std::pair{1279, 719},
                                            std::pair{331, 121}));
+
+TEST_F(AlertTest, AnAlertMissingFromTheResourcesIsNotShown) {
+    makeBackWindow({0, 0, 0});
+    const WindowRef front = FrontWindow();
+    host().clearPresents();
+    EXPECT_EQ(Alert(999, nullptr), -1);
+    EXPECT_TRUE(host().presents().empty());
+    EXPECT_EQ(FrontWindow(), front);
+}
+
+// The program's own About alert, from its own resources, over its own moving bars.
+TEST_F(AlertTest, DoAboutBoxReturnsOnlyOnceDismissedWhileTheBarsMoveOn) {
+    MakeWindow();
+    DrawWindow(gWindow);
+    InstallTimer();
+    const auto start = host().now();
+    Snapshot shot{&host(), 640, 480, {}};
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.5, 0, takeSnapshot, &shot, nullptr);
+    injectAfter(1s, key(0x0D));
+    host().clearPresents();
+
+    DoAboutBox();
+
+    EXPECT_EQ(host().now() - start, 1s);
+    ASSERT_TRUE(shot.image);
+    // The alert was up at half time: a white box where the bars would give full-height columns.
+    const Rect& alert = Toolbox::get().resources.alert(200)->bounds;
+    const int x = 320, y1 = (480 - (alert.bottom - alert.top)) / 2, y2 = y1 + alert.bottom - alert.top;
+    EXPECT_EQ(shot.image->at(x, y1 + 2), kWhite);
+    EXPECT_EQ(shot.image->at(x, y2 + 1), kBlack) << "the frame's heavy line";
+    // Twenty frames a second went on meanwhile, each presenting its band.
+    size_t bands = 0;
+    for (const auto& p : host().presents())
+        if (p.extents.y1 == 0 && p.extents.y2 == 480 && p.when - start < 1s) ++bands;
+    EXPECT_GE(bands, 19u);
+    // Gone: every column of where it was is one colour again, as the bars are.
+    for (int cx = 0; cx < 640; ++cx)
+        for (int cy = y1 - 4; cy < y2 + 4; ++cy) ASSERT_EQ(host().pixel(cx, cy), host().pixel(cx, 0)) << cx << "," << cy;
+}
