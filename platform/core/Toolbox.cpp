@@ -20,7 +20,10 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       compositor(*host_, screen, windows),
       events(*host_, compositor, windows),
       menus(screen, windows, compositor, events, resources, [this] { return systemFont(); }),
-      regions(windows) {}
+      dialogs(screen, windows, compositor, events),
+      regions(windows) {
+    compositor.setTitleFont([this] { return systemFont(); });
+}
 
 Toolbox::~Toolbox() = default;
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/DialogManager.h"
 #include "events/AppleEventManager.h"
 #include "events/EventLoop.h"
 #include "host/Host.h"
@@ -53,6 +54,7 @@ public:
     EventLoop events;
     AppleEventManager appleEvents;
     MenuManager menus;
+    DialogManager dialogs;
     RegionTable regions;
     Cursor cursor;
     GrafPtr currentPort = nullptr;

@@ -1,5 +1,13 @@
-// TEMPORARY, to be replaced by the Dialog Manager: only here so that the program links
-// while that work is on another branch. It shows nothing and returns at once.
+// The Dialog Manager's calls.
 #include "Dialogs.h"
 
-DialogItemIndex Alert(SInt16, ModalFilterUPP) { return 1; }
+#include "core/Toolbox.h"
+
+using toolbox::Toolbox;
+
+DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP) {
+    auto& tb = Toolbox::get();
+    const toolbox::AlertResource* alert = tb.resources.alert(alertID);
+    if (!alert) return -1;
+    return tb.dialogs.runAlert(*alert, tb.systemFont());
+}

@@ -37,6 +37,14 @@ EventRecord EventLoop::record(EventKind what, UInt32 message) const {
     return EventRecord{what, message, ticks(), mouse_, modifiers()};
 }
 
+bool EventLoop::isQuit(const EventRecord& e) {
+    return e.what == kHighLevelEvent && e.message == kCoreEventClass &&
+           static_cast<UInt16>(e.where.v) == (kAEQuitApplication >> 16) &&
+           static_cast<UInt16>(e.where.h) == (kAEQuitApplication & 0xFFFF);
+}
+
+bool EventLoop::quitQueued() const { return queue_.holds(isQuit); }
+
 void EventLoop::accept(const HostInput& input) {
     if (const auto* key = std::get_if<KeyInput>(&input)) {
         held_ = key->modifiers;

@@ -171,3 +171,18 @@ TEST_F(ToolboxTest, UpdateEventsFollowInvalidationUntilTheUpdateIsDone) {
     EndUpdate(w);
     EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
 }
+
+// The title's ink lies in the title bar, between the boxes, as far from one end as from the other.
+TEST_F(ToolboxTest, ADocumentWindowsTitleIsCentredInItsTitleBar) {
+    HideMenuBar();
+    makeDocument(100, 100, 400, 200);
+    const int barTop = 80, barBottom = 100;
+    const uint32_t bar = host().pixel(140, barTop + 10);
+    int x1 = 640, x2 = 0;
+    for (int y = barTop + 1; y < barBottom - 1; ++y)
+        for (int x = 99 + 8 + 12 + 1; x < 401 - 8 - 12 - 1; ++x)
+            if (host().pixel(x, y) != bar) x1 = std::min(x1, x), x2 = std::max(x2, x + 1);
+    ASSERT_LT(x1, x2) << "no title drawn";
+    EXPECT_GT(x2 - x1, 20);
+    EXPECT_LE(std::abs((x1 + x2) - (99 + 401)), 2);
+}
