@@ -129,3 +129,60 @@ TEST_F(ToolboxTest, FailuresAfterStartUpDoNotTurnAQuitIntoAFailure) {
     WaitNextEvent(everyEvent, nullptr, 0, nullptr);
     EXPECT_EXIT(ExitToShell(), testing::ExitedWithCode(0), "^$");
 }
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    EventKind what;
+    EventModifiers modifiers;
+    char key;
+    bool quits;  // '.' with Command is the program's immediate quit
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyDispatch : public ProgramTest, public ::testing::WithParamInterface<KeyCase> {};
+
+}  // namespace
+
+TEST_P(KeyDispatch, OnlyACommandKeyGoingDownReachesTheMenus) {
+    MakeMenu();
+    DrawWindow(gWindow);
+    const KeyCase& c = GetParam();
+    EventRecord e{c.what, static_cast<UInt32>(static_cast<unsigned char>(c.key)), 0, {0, 0}, c.modifiers};
+    // In a child either way: a DoEvent that ends the process by mistake must not pass for
+    // one that returned.
+    constexpr int kReturned = 42;
+    EXPECT_EXIT(
+        {
+            DoEvent(&e);
+            std::exit(toolbox::Toolbox::get().menus.highlighted() == 0 ? kReturned : 1);
+        },
+        testing::ExitedWithCode(c.quits ? 0 : kReturned), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDispatch,
+    ::testing::Values(KeyCase{"CommandDown", keyDown, cmdKey, '.', true},
+                      KeyCase{"CommandWithShift", keyDown, cmdKey | shiftKey, '.', true},
+                      KeyCase{"CommandRepeating", autoKey, cmdKey, '.', false},
+                      KeyCase{"NoCommand", keyDown, 0, '.', false},
+                      KeyCase{"OptionIsNotCommand", keyDown, optionKey, '.', false},
+                      KeyCase{"CommandUp", keyUp, cmdKey, '.', false},
+                      KeyCase{"CommandMatchingNothing", keyDown, cmdKey, 'z', false},
+                      KeyCase{"HighCharacter", keyDown, cmdKey, '\xE9', false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AClickInTheMenuBarThatChoosesNothingOnlyRemovesTheHighlight) {
+    MakeMenu();
+    DrawWindow(gWindow);
+    ShowMenuBar();
+    host().inject(MouseInput{MouseInput::Phase::up, 300, 300, {}});  // released off every menu
+    EventRecord e{mouseDown, 0, 0, {5, 60}, 0};
+    WindowRef found;
+    ASSERT_EQ(FindWindow(e.where, &found), inMenuBar);
+    DoEvent(&e);
+    EXPECT_EQ(toolbox::Toolbox::get().menus.highlighted(), 0);
+    EXPECT_EQ(FrontWindow(), gWindow);
+}
