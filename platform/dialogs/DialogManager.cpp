@@ -54,21 +54,10 @@ bool DialogManager::trackButton(AlertBox& box, DialogItemIndex item) {
     bool inside = true;
     box.press(item, true);
     for (;;) {
-        Point at;
-        bool released;
-        EventRecord up;
-        // The release may already be queued: the modal loop reads the host's input in batches.
-        if (events_.take(mUpMask, up)) {
-            at = up.where;
-            released = true;
-        } else {
-            const MouseInput m = events_.nextMouse();
-            at = Point{static_cast<SInt16>(m.y), static_cast<SInt16>(m.x)};
-            released = m.phase == MouseInput::Phase::up;
-        }
-        const bool over = box.buttonAt(at) == item;
+        const MouseInput m = events_.nextMouse();
+        const bool over = box.buttonAt(Point{static_cast<SInt16>(m.y), static_cast<SInt16>(m.x)}) == item;
         if (over != inside) box.press(item, inside = over);
-        if (released) return inside;
+        if (m.phase == MouseInput::Phase::up) return inside;
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "events/HighLevelEvent.h"
+
 namespace toolbox {
 
 OSErr AppleEventManager::install(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler,
@@ -19,7 +21,7 @@ OSErr AppleEventManager::install(AEEventClass eventClass, AEEventID eventID, AEE
 OSErr AppleEventManager::process(const EventRecord& event) const {
     if (event.what != kHighLevelEvent) return errAENotAppleEvent;
     const AEEventClass eventClass = event.message;
-    const AEEventID eventID = UInt32(UInt16(event.where.v)) << 16 | UInt16(event.where.h);
+    const AEEventID eventID = carriedEventID(event);
     for (const auto& h : handlers_) {
         if (h.eventClass != eventClass || h.eventID != eventID) continue;
         const AppleEvent appleEvent{typeAppleEvent, eventClass, eventID};

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppleEvents.h"
+#include "events/HighLevelEvent.h"
 
 namespace toolbox {
 
@@ -37,13 +38,15 @@ EventRecord EventLoop::record(EventKind what, UInt32 message) const {
     return EventRecord{what, message, ticks(), mouse_, modifiers()};
 }
 
-bool EventLoop::isQuit(const EventRecord& e) {
-    return e.what == kHighLevelEvent && e.message == kCoreEventClass &&
-           static_cast<UInt16>(e.where.v) == (kAEQuitApplication >> 16) &&
-           static_cast<UInt16>(e.where.h) == (kAEQuitApplication & 0xFFFF);
+bool EventLoop::quitQueued() const {
+    return queue_.holds([](const EventRecord& e) { return carriesAppleEvent(e, kCoreEventClass, kAEQuitApplication); });
 }
 
-bool EventLoop::quitQueued() const { return queue_.holds(isQuit); }
+void EventLoop::track(const MouseInput& m) {
+    held_ = m.modifiers;
+    mouse_ = pointOf(m.x, m.y);
+    if (m.phase != MouseInput::Phase::move) buttonDown_ = m.phase == MouseInput::Phase::down;
+}
 
 void EventLoop::accept(const HostInput& input) {
     if (const auto* key = std::get_if<KeyInput>(&input)) {
@@ -53,31 +56,27 @@ void EventLoop::accept(const HostInput& input) {
                                                                        : keyUp;
         queue_.post(record(what, key->character));
     } else if (const auto* m = std::get_if<MouseInput>(&input)) {
-        held_ = m->modifiers;
-        mouse_ = pointOf(m->x, m->y);
-        if (m->phase == MouseInput::Phase::move) return;
-        buttonDown_ = m->phase == MouseInput::Phase::down;
-        queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
+        track(*m);
+        if (m->phase != MouseInput::Phase::move) queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
     } else {
         postQuit();
     }
 }
 
 void EventLoop::postQuit() {
-    // Class in the message, ID in the point, as high-level events carry them.
-    EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
-    quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
+    EventRecord quit = record(kHighLevelEvent, 0);
+    carryAppleEvent(quit, kCoreEventClass, kAEQuitApplication);
     queue_.post(quit);
 }
 
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {
-    std::erase_if(timers_, [](const auto& t) { return !t->active(); });
-    timers_.push_back(std::make_unique<Timer>(proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    timers_.push_back(
+        std::make_unique<Timer>(++lastTimerId_, proc, userData, host_.now() + seconds(delay), seconds(interval)));
     return timers_.back()->ref();
 }
 
 bool EventLoop::removeTimer(EventLoopTimerRef ref) {
-    // Only marked here: the timer may be removing itself from inside its own routine.
+    // Only marked here; the timers that ended go once no routine is running.
     for (auto& t : timers_)
         if (t->ref() == ref && t->active()) {
             t->cancel();
@@ -94,11 +93,14 @@ std::optional<Instant> EventLoop::nextTimerDeadline() const {
 }
 
 void EventLoop::fireDueTimers() {
-    // By index: a routine may install another timer.
+    // By index, and nothing removed while a routine runs: a routine may install or remove
+    // timers, itself included, or wait for events and so fire timers in turn.
+    ++firing_;
     for (size_t i = 0; i < timers_.size(); ++i) {
         const Instant now = host_.now();
         if (timers_[i]->due(now)) timers_[i]->fire(now);
     }
+    if (--firing_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
 }
 
 bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
@@ -127,10 +129,18 @@ void EventLoop::pump() {
     compositor_.presentPending();
     if (auto input = host_.waitInput(nextTimerDeadline())) accept(*input);
     while (auto input = host_.waitInput(host_.now())) accept(*input);
+    // What came due during the wait goes before the input that ended it.
     fireDueTimers();
 }
 
 MouseInput EventLoop::nextMouse() {
+    // A release may have come with the press that started the tracking, and wait queued.
+    EventRecord up;
+    if (queue_.take(mUpMask, up)) {
+        const HostModifiers held{(up.modifiers & cmdKey) != 0, (up.modifiers & optionKey) != 0,
+                                 (up.modifiers & shiftKey) != 0};
+        return MouseInput{MouseInput::Phase::up, up.where.h, up.where.v, held};
+    }
     for (;;) {
         fireDueTimers();
         compositor_.presentPending();
@@ -141,9 +151,7 @@ MouseInput EventLoop::nextMouse() {
             return MouseInput{MouseInput::Phase::up, mouse_.h, mouse_.v, held_};
         }
         if (const auto* m = std::get_if<MouseInput>(&*input)) {
-            held_ = m->modifiers;
-            mouse_ = pointOf(m->x, m->y);
-            if (m->phase != MouseInput::Phase::move) buttonDown_ = m->phase == MouseInput::Phase::down;
+            track(*m);
             return *m;
         }
         accept(*input);

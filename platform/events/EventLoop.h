@@ -50,7 +50,8 @@ private:
     void fireDueTimers();
     std::optional<Instant> nextTimerDeadline() const;
     EventRecord record(EventKind what, UInt32 message) const;
-    static bool isQuit(const EventRecord& event);
+    // Where the mouse is, its button, and the modifiers held with it.
+    void track(const MouseInput& input);
 
     Host& host_;
     Compositor& compositor_;
@@ -61,6 +62,8 @@ private:
     Point mouse_{0, 0};
     HostModifiers held_{};
     bool buttonDown_ = false;
+    uint32_t lastTimerId_ = 0;
+    int firing_ = 0;
 };
 
 }  // namespace toolbox

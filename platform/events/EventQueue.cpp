@@ -8,19 +8,29 @@ bool EventQueue::admits(EventMask mask, EventKind what) {
 }
 
 void EventQueue::post(const EventRecord& event) {
-    if (count_ == kCapacity) {
-        first_ = (first_ + 1) % kCapacity;
-        --count_;
-    }
+    if (count_ == kCapacity && !dropOldestLowLevel()) return;
     at(count_++) = event;
+}
+
+bool EventQueue::dropOldestLowLevel() {
+    for (size_t i = 0; i < count_; ++i) {
+        if (at(i).what == kHighLevelEvent) continue;
+        remove(i);
+        return true;
+    }
+    return false;
+}
+
+void EventQueue::remove(size_t i) {
+    for (size_t j = i; j + 1 < count_; ++j) at(j) = at(j + 1);
+    --count_;
 }
 
 bool EventQueue::take(EventMask mask, EventRecord& out) {
     for (size_t i = 0; i < count_; ++i) {
         if (!admits(mask, at(i).what)) continue;
         out = at(i);
-        for (size_t j = i; j + 1 < count_; ++j) at(j) = at(j + 1);
-        --count_;
+        remove(i);
         return true;
     }
     return false;

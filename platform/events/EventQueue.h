@@ -1,5 +1,6 @@
 // The queue of posted events: a fixed ring, so that posting never allocates. When it is
-// full the oldest event goes, as on the original system.
+// full the oldest event goes, as on the original system, but never a high-level one: a
+// request to quit must not be lost to a key held down.
 #pragma once
 
 #include <array>
@@ -29,6 +30,8 @@ public:
 
 private:
     EventRecord& at(size_t i) { return ring_[(first_ + i) % kCapacity]; }
+    void remove(size_t i);
+    bool dropOldestLowLevel();
 
     std::array<EventRecord, kCapacity> ring_{};
     size_t first_ = 0;

@@ -2,6 +2,8 @@
 // so the schedule does not drift; after a stall the missed firings are dropped, not made up.
 #pragma once
 
+#include <bit>
+
 #include "Timers.h"
 #include "host/Host.h"
 
@@ -9,10 +11,11 @@ namespace toolbox {
 
 class Timer {
 public:
-    Timer(EventLoopTimerUPP proc, void* userData, Instant first, Clock::duration interval)
-        : proc_(proc), userData_(userData), deadline_(first), interval_(interval) {}
+    Timer(uint32_t id, EventLoopTimerUPP proc, void* userData, Instant first, Clock::duration interval)
+        : id_(id), proc_(proc), userData_(userData), deadline_(first), interval_(interval) {}
 
-    EventLoopTimerRef ref() { return reinterpret_cast<EventLoopTimerRef>(this); }
+    // A number, never reused, so that a removed timer's reference names no other timer.
+    EventLoopTimerRef ref() const { return std::bit_cast<EventLoopTimerRef>(static_cast<uintptr_t>(id_)); }
     Instant deadline() const { return deadline_; }
     bool active() const { return active_; }
     bool due(Instant now) const { return active_ && !running_ && deadline_ <= now; }
@@ -22,6 +25,7 @@ public:
     void cancel() { active_ = false; }
 
 private:
+    uint32_t id_;
     EventLoopTimerUPP proc_;
     void* userData_;
     Instant deadline_;

@@ -118,8 +118,7 @@ pixman_box32_t MenuManager::itemBox(SInt16 id, int item) const {
 
 SInt32 MenuManager::select(Point start) {
     if (!barVisible_) return 0;
-    // A button already up (its release came with the press) still chooses where it was let go.
-    MouseInput mouse{events_.buttonDown() ? MouseInput::Phase::down : MouseInput::Phase::up, start.h, start.v, {}};
+    MouseInput mouse{MouseInput::Phase::down, start.h, start.v, {}};
     for (;;) {
         follow(mouse.x, mouse.y);
         if (mouse.phase == MouseInput::Phase::up) break;

@@ -132,3 +132,34 @@ TEST_F(ToolboxTest, AnAppleEventWithoutAHandlerIsNotHandled) {
     EXPECT_EQ(AEProcessAppleEvent(&e), errAEEventNotHandled);
     EXPECT_NE(AEInstallEventHandler(kCoreEventClass, kAEQuitApplication, nullptr, 0, false), noErr);
 }
+
+namespace {
+int chainedFirings = 0;
+void countChained(EventLoopTimerRef timer, void*) {
+    ++chainedFirings;
+    RemoveEventLoopTimer(timer);
+}
+void installAnother(EventLoopTimerRef, void*) {
+    EventLoopTimerRef next;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.01, 0.05, countChained, nullptr, &next);
+}
+}  // namespace
+
+TEST_F(ToolboxTest, ATimerMayInstallAndRemoveTimersFromItsOwnRoutine) {
+    EventLoopTimerRef once;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.0, 0.0, installAnother, nullptr, &once);
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 30, nullptr);
+    EXPECT_EQ(chainedFirings, 1) << "the new timer fired, then removed itself";
+    EXPECT_NE(RemoveEventLoopTimer(once), noErr) << "a one-shot timer is gone once it fired";
+}
+
+TEST_F(ToolboxTest, AFullQueueKeepsTheQuitEvent) {
+    host().inject(toolbox::QuitRequest{});
+    for (int k = 0; k < 200; ++k) host().inject(KeyInput{KeyInput::Phase::repeat, 'x', {}});
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(highLevelEventMask, &e, 0, nullptr));
+    EXPECT_EQ(e.what, kHighLevelEvent);
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    EXPECT_EQ(e.what, autoKey) << "the newest keys are kept, the oldest dropped";
+}

@@ -186,3 +186,18 @@ TEST_F(ToolboxTest, ADocumentWindowsTitleIsCentredInItsTitleBar) {
     EXPECT_GT(x2 - x1, 20);
     EXPECT_LE(std::abs((x1 + x2) - (99 + 401)), 2);
 }
+
+TEST_F(ToolboxTest, AClickWhoseReleaseCameWithItDoesNotDrag) {
+    HideMenuBar();
+    WindowRef w = makeDocument(100, 100, 300, 200);
+    host().inject(mouse(MouseInput::Phase::down, 200, 90));
+    host().inject(mouse(MouseInput::Phase::up, 200, 90));
+    host().injectAt(host().now() + std::chrono::seconds(1), mouse(MouseInput::Phase::move, 400, 400));
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(mDownMask, &e, 0, nullptr));
+    DoEvent(&e);
+    const Rect& c = toolbox::Toolbox::get().windows.find(w)->content();
+    EXPECT_EQ(c.left, 100);
+    EXPECT_EQ(c.top, 100);
+    EXPECT_FALSE(WaitNextEvent(mUpMask, &e, 0, nullptr)) << "the drag took its release";
+}
