@@ -49,6 +49,7 @@ AlertBox::AlertBox(const AlertResource& alert, const Font* font, const Rect& scr
       compositor_(compositor),
       window_(windows.add(dBoxProc, centred(alert.bounds, screen), "", false, true, true)) {
     // The alert draws itself; nobody is to be asked to update it.
+    window_.setPlatformOwned();
     window_.updateRegion().clear();
     const DialogItemIndex first = defaultItem();
     for (size_t i = 0; i < alert_.items.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace toolbox {
 
@@ -137,7 +138,8 @@ std::optional<HostInput> SdlHost::waitInput(std::optional<Instant> deadline) {
         } else {
             const auto left = std::chrono::duration<double, std::milli>(*deadline - Clock::now()).count();
             // Rounded up, so that the wait does not end just short of the deadline and spin.
-            got = left <= 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, static_cast<int>(std::ceil(left)));
+            const double ms = std::min<double>(std::ceil(left), std::numeric_limits<int>::max());
+            got = left <= 0 ? SDL_PollEvent(&event) : SDL_WaitEventTimeout(&event, static_cast<int>(ms));
         }
         if (!got) {
             if (!deadline || Clock::now() >= *deadline) return std::nullopt;

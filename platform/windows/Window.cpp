@@ -52,7 +52,11 @@ Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string titl
 
 WindowRef Window::ref() const { return std::bit_cast<WindowRef>(static_cast<uintptr_t>(id_)); }
 
+GrafPtr Window::portRef() const { return std::bit_cast<GrafPtr>(static_cast<uintptr_t>(id_)); }
+
 uint32_t Window::idOf(WindowRef ref) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(ref)); }
+
+uint32_t Window::idOf(GrafPtr port) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(port)); }
 
 pixman_box32_t Window::structureBox() const {
     const Insets in = insetsOf(frame_);

@@ -17,8 +17,12 @@ public:
     Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown);
 
     uint32_t id() const { return id_; }
+    // The window's number stands for it and for its port: numbers are never reused, so a
+    // reference kept past DisposeWindow names nothing rather than a newer window.
     WindowRef ref() const;
+    GrafPtr portRef() const;
     static uint32_t idOf(WindowRef ref);
+    static uint32_t idOf(GrafPtr port);
 
     Port& port() { return port_; }
     const Port& port() const { return port_; }
@@ -26,6 +30,9 @@ public:
     Frame frame() const { return frame_; }
     const std::string& title() const { return title_; }
     bool shown() const { return shown_; }
+    // A window the platform made for itself (an alert), which the program cannot dispose of.
+    bool platformOwned() const { return platformOwned_; }
+    void setPlatformOwned() { platformOwned_ = true; }
 
     // Content plus frame, in global coordinates.
     Region structure() const;
@@ -66,6 +73,7 @@ private:
     bool zoomable_;
     bool zoomed_ = false;
     bool shown_;
+    bool platformOwned_ = false;
     Rect content_;
     Rect userState_;
     std::string title_;

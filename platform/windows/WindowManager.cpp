@@ -6,16 +6,10 @@ namespace toolbox {
 
 WindowManager::WindowManager(const Rect& screen) : screen_(screen) { gray_.setRect(screen); }
 
-Window* WindowManager::find(WindowRef ref) const {
-    const uint32_t id = Window::idOf(ref);
+Window* WindowManager::find(uint32_t id) const {
+    if (id == 0) return nullptr;
     for (const auto& w : windows_)
         if (w->id() == id) return w.get();
-    return nullptr;
-}
-
-Window* WindowManager::findByPort(GrafPtr port) const {
-    for (const auto& w : windows_)
-        if (reinterpret_cast<GrafPtr>(&w->port()) == port) return w.get();
     return nullptr;
 }
 

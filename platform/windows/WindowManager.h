@@ -12,8 +12,8 @@ class WindowManager {
 public:
     explicit WindowManager(const Rect& screen);
 
-    Window* find(WindowRef ref) const;
-    Window* findByPort(GrafPtr port) const;
+    Window* find(WindowRef ref) const { return find(Window::idOf(ref)); }
+    Window* findByPort(GrafPtr port) const { return find(Window::idOf(port)); }
     Window* front() const;
     // The frontmost shown window whose structure holds the global point.
     Window* at(int x, int y) const;
@@ -34,6 +34,7 @@ public:
     void cover(const Region& area);
 
 private:
+    Window* find(uint32_t id) const;
     void restack();
 
     Rect screen_;

@@ -53,7 +53,7 @@ WindowRef NewCWindow(void*, const Rect* bounds, ConstStr255Param title, Boolean 
 void DisposeWindow(WindowRef ref) {
     auto& tb = Toolbox::get();
     Window* w = windowOf(ref);
-    if (!w) return;
+    if (!w || w->platformOwned()) return;
     if (tb.currentPort == GetWindowPort(ref)) tb.currentPort = nullptr;
     const Region area = w->structure();
     tb.windows.remove(*w);
@@ -62,7 +62,7 @@ void DisposeWindow(WindowRef ref) {
 
 CGrafPtr GetWindowPort(WindowRef ref) {
     Window* w = windowOf(ref);
-    return w ? reinterpret_cast<CGrafPtr>(&w->port()) : nullptr;
+    return w ? w->portRef() : nullptr;
 }
 
 void SetPortWindowPort(WindowRef ref) { SetPort(GetWindowPort(ref)); }
@@ -140,6 +140,8 @@ void DragWindow(WindowRef ref, Point start, const Rect* limit) {
     const Rect origin = w->content();
     for (;;) {
         const toolbox::MouseInput m = tb.events.nextMouse();
+        // Timers ran meanwhile, and may have disposed of the window.
+        if (!(w = windowOf(ref))) return;
         int x = m.x, y = m.y;
         if (limit) {
             x = std::clamp<int>(x, limit->left, std::max<int>(limit->left, limit->right - 1));

@@ -187,3 +187,24 @@ TEST_F(ToolboxTest, RegionsFollowTheirRectangles) {
     EXPECT_TRUE(EmptyRgn(rgn));
     DisposeRgn(rgn);
 }
+
+TEST_F(ToolboxTest, AReferenceKeptPastItsDisposalNamesNothingNew) {
+    WindowRef old = makeDocument(100, 100, 200, 200);
+    GrafPtr saved;
+    GetPort(&saved);
+    RgnHandle oldRgn = NewRgn();
+    DisposeWindow(old);
+    DisposeRgn(oldRgn);
+    WindowRef fresh = makeDocument(100, 100, 200, 200);
+    RgnHandle freshRgn = NewRgn();
+    Rect r;
+    SetRect(&r, 0, 0, 10, 10);
+    RectRgn(oldRgn, &r);
+    EXPECT_TRUE(EmptyRgn(freshRgn));
+    SetPort(saved);
+    RGBForeColor(&kBlackC);
+    PaintRect(&r);
+    EXPECT_EQ(portPixel(fresh, 5, 5), kWhite);
+    EXPECT_EQ(FindWindow(Point{150, 150}, &old), inContent);
+    EXPECT_EQ(old, fresh);
+}
