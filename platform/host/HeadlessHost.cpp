@@ -14,8 +14,6 @@ HeadlessHost::HeadlessHost(int width, int height)
     if (!screen_) throw std::bad_alloc();
 }
 
-HeadlessHost::~HeadlessHost() { pixman_image_unref(screen_); }
-
 void HeadlessHost::present(std::span<const pixman_box32_t> boxes) {
     ++presentCount_;
     if (!recording_ || boxes.empty()) return;
@@ -40,8 +38,8 @@ std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline
 }
 
 uint32_t HeadlessHost::pixel(int x, int y) const {
-    const auto* bits = pixman_image_get_data(screen_);
-    return bits[y * (pixman_image_get_stride(screen_) / 4) + x];
+    const auto* bits = pixman_image_get_data(screen_.get());
+    return bits[y * (pixman_image_get_stride(screen_.get()) / 4) + x];
 }
 
 }  // namespace toolbox

@@ -5,6 +5,7 @@
 #include <deque>
 #include <vector>
 
+#include "core/Handles.h"
 #include "host/Host.h"
 
 namespace toolbox {
@@ -18,9 +19,8 @@ public:
     };
 
     HeadlessHost(int width, int height);
-    ~HeadlessHost() override;
 
-    pixman_image_t* screen() override { return screen_; }
+    pixman_image_t* screen() override { return screen_.get(); }
     void present(std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return now_; }
@@ -43,7 +43,7 @@ public:
     size_t presentCount() const { return presentCount_; }
 
 private:
-    pixman_image_t* screen_;
+    PixmanImage screen_;
     struct Timed {
         Instant at;
         HostInput input;

@@ -83,25 +83,25 @@ bool SdlHost::start(std::string& cause) {
         cause = std::string("cannot read the main display: ") + SDL_GetError();
         return false;
     }
-    window_ = SDL_CreateWindow("barslide", main.x, main.y, main.w, main.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN);
+    window_.reset(SDL_CreateWindow("barslide", main.x, main.y, main.w, main.h,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN));
     if (!window_) {
         cause = std::string("cannot make the screen window: ") + SDL_GetError();
         return false;
     }
     // Our own pixels: the window's surface goes away whenever the window is resized.
-    shadow_ = SDL_CreateRGBSurfaceWithFormat(0, main.w, main.h, 32, SDL_PIXELFORMAT_RGB888);
+    shadow_.reset(SDL_CreateRGBSurfaceWithFormat(0, main.w, main.h, 32, SDL_PIXELFORMAT_RGB888));
     if (!shadow_) {
         cause = std::string("cannot make the screen buffer: ") + SDL_GetError();
         return false;
     }
-    screen_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, shadow_->w, shadow_->h, static_cast<uint32_t*>(shadow_->pixels),
-                                       shadow_->pitch);
+    screen_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, shadow_->w, shadow_->h,
+                                           static_cast<uint32_t*>(shadow_->pixels), shadow_->pitch));
     if (!screen_) {
         cause = "cannot wrap the screen's pixels";
         return false;
     }
-    if (!SDL_GetWindowSurface(window_)) {
+    if (!SDL_GetWindowSurface(window_.get())) {
         cause = std::string("cannot reach the screen window's pixels: ") + SDL_GetError();
         return false;
     }
@@ -109,24 +109,17 @@ bool SdlHost::start(std::string& cause) {
     return true;
 }
 
-SdlHost::~SdlHost() {
-    if (screen_) pixman_image_unref(screen_);
-    if (shadow_) SDL_FreeSurface(shadow_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_Quit();
-}
-
 void SdlHost::present(std::span<const pixman_box32_t> boxes) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
     if (!surface) return;
     rects_.clear();
     for (const auto& b : boxes) {
         SDL_Rect r{b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1};
         SDL_Rect to = r;
-        SDL_BlitSurface(shadow_, &r, surface, &to);
+        SDL_BlitSurface(shadow_.get(), &r, surface, &to);
         rects_.push_back(r);
     }
-    if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
+    if (!rects_.empty()) SDL_UpdateWindowSurfaceRects(window_.get(), rects_.data(), static_cast<int>(rects_.size()));
 }
 
 std::optional<HostInput> SdlHost::waitInput(std::optional<Instant> deadline) {
@@ -171,9 +164,9 @@ std::optional<HostInput> SdlHost::translate(const SDL_Event& event) const {
     case SDL_WINDOWEVENT:
         // The display server lost what it showed of us, or gave us a new surface: show it all again.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
-                SDL_BlitSurface(shadow_, nullptr, surface, nullptr);
-                SDL_UpdateWindowSurface(window_);
+            if (SDL_Surface* surface = SDL_GetWindowSurface(window_.get())) {
+                SDL_BlitSurface(shadow_.get(), nullptr, surface, nullptr);
+                SDL_UpdateWindowSurface(window_.get());
             }
         return std::nullopt;
     default: return std::nullopt;
@@ -184,7 +177,7 @@ void SdlHost::setCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENAB
 
 void SdlHost::restore() {
     SDL_ShowCursor(SDL_ENABLE);
-    if (window_) SDL_HideWindow(window_);
+    if (window_) SDL_HideWindow(window_.get());
 }
 
 }  // namespace toolbox

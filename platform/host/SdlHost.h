@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Handles.h"
 #include "host/Host.h"
 
 namespace toolbox {
@@ -15,9 +16,8 @@ namespace toolbox {
 class SdlHost : public Host {
 public:
     static std::unique_ptr<Host> open(std::string& cause);
-    ~SdlHost() override;
 
-    pixman_image_t* screen() override { return screen_; }
+    pixman_image_t* screen() override { return screen_.get(); }
     void present(std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
@@ -29,9 +29,13 @@ private:
     bool start(std::string& cause);
     std::optional<HostInput> translate(const SDL_Event& event) const;
 
-    SDL_Window* window_ = nullptr;
-    SDL_Surface* shadow_ = nullptr;
-    pixman_image_t* screen_ = nullptr;
+    // SDL goes after everything made with it.
+    struct Video {
+        ~Video() { SDL_Quit(); }
+    } video_;
+    SdlWindow window_;
+    SdlSurface shadow_;
+    PixmanImage screen_;
     std::vector<SDL_Rect> rects_;
 };
 

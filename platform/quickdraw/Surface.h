@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/Handles.h"
 #include "quickdraw/Region.h"
 
 namespace toolbox {
@@ -30,10 +31,7 @@ public:
     void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
 
 private:
-    struct Unref {
-        void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-    };
-    std::unique_ptr<pixman_image_t, Unref> image_;
+    PixmanImage image_;
 };
 
 // The pixel of a colour given in 16-bit components.

@@ -28,15 +28,6 @@ std::string systemFontFile() {
     return file;
 }
 
-struct FreeSurface {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
-struct UnrefImage {
-    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
-};
-using Image = std::unique_ptr<pixman_image_t, UnrefImage>;
-
 }  // namespace
 
 std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
@@ -54,19 +45,17 @@ std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
         cause = "cannot open the font " + file + ": " + TTF_GetError();
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(font));
+    return std::unique_ptr<Font>(new Font(TtfFont(font)));
 }
 
-Font::~Font() { TTF_CloseFont(font_); }
+int Font::height() const { return TTF_FontHeight(font_.get()); }
 
-int Font::height() const { return TTF_FontHeight(font_); }
-
-int Font::ascent() const { return TTF_FontAscent(font_); }
+int Font::ascent() const { return TTF_FontAscent(font_.get()); }
 
 int Font::width(std::string_view text) const {
     int w = 0, h = 0;
     const std::string s(text);
-    if (s.empty() || TTF_SizeUTF8(font_, s.c_str(), &w, &h) != 0) return 0;
+    if (s.empty() || TTF_SizeUTF8(font_.get(), s.c_str(), &w, &h) != 0) return 0;
     return w;
 }
 
@@ -74,17 +63,17 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     const std::string s(text);
     if (s.empty()) return;
     const SDL_Color color{Uint8(pixel >> 16), Uint8(pixel >> 8), Uint8(pixel), 0xFF};
-    std::unique_ptr<SDL_Surface, FreeSurface> rendered(TTF_RenderUTF8_Blended(font_, s.c_str(), color));
+    SdlSurface rendered(TTF_RenderUTF8_Blended(font_.get(), s.c_str(), color));
     if (!rendered) return;
-    std::unique_ptr<SDL_Surface, FreeSurface> argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    SdlSurface argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) return;
     // SDL_ttf's pixels are not premultiplied, as pixman's blending needs them: only their
     // coverage (alpha) is used, as the mask through which the colour is painted.
-    const Image glyphs(pixman_image_create_bits(PIXMAN_a8r8g8b8, argb->w, argb->h,
+    const PixmanImage glyphs(pixman_image_create_bits(PIXMAN_a8r8g8b8, argb->w, argb->h,
                                                 static_cast<uint32_t*>(argb->pixels), argb->pitch));
     const pixman_color_t ink{uint16_t((pixel >> 16 & 0xFF) * 0x101), uint16_t((pixel >> 8 & 0xFF) * 0x101),
                              uint16_t((pixel & 0xFF) * 0x101), 0xFFFF};
-    const Image colour(pixman_image_create_solid_fill(&ink));
+    const PixmanImage colour(pixman_image_create_solid_fill(&ink));
     if (!glyphs || !colour) return;
     Region area(x, y, x + argb->w, y + argb->h);
     area.intersect(clip);

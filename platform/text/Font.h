@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Handles.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
 
@@ -17,7 +18,6 @@ class Font {
 public:
     // The system's sans-serif face at `pixelSize`; null with the reason when there is none.
     static std::unique_ptr<Font> open(int pixelSize, std::string& cause);
-    ~Font();
 
     int height() const;
     int ascent() const;
@@ -27,8 +27,8 @@ public:
     void draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const;
 
 private:
-    explicit Font(TTF_Font* font) : font_(font) {}
-    TTF_Font* font_;
+    explicit Font(TtfFont font) : font_(std::move(font)) {}
+    TtfFont font_;
 };
 
 }  // namespace toolbox
