@@ -10,8 +10,6 @@ namespace toolbox {
 
 namespace {
 
-constexpr uint32_t kBlack = pixelOf(0, 0, 0);
-constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
 constexpr int kButtonRadius = 8;
 // The default button's ring: this far outside the button, this thick.
 constexpr int kRingGap = 4;
@@ -106,7 +104,7 @@ void AlertBox::paintText(const AlertItemResource& item) {
     int y = item.bounds.top;
     for (const auto line : breakLines(*font_, item.text, widthOf(item.bounds))) {
         if (y >= item.bounds.bottom) break;
-        font_->draw(window_.port().pixels(), item.bounds.left, y, line, kBlack, clip);
+        font_->draw(window_.port().pixels(), item.bounds.left, y, line, kBlackPixel, clip);
         y += font_->height();
     }
 }
@@ -114,13 +112,13 @@ void AlertBox::paintText(const AlertItemResource& item) {
 void AlertBox::paintButton(const AlertItemResource& item, bool isDefault, bool pressed) {
     Surface& pixels = window_.port().pixels();
     const pixman_box32_t box = boxOf(item.bounds);
-    if (isDefault) frameRoundRect(pixels, inset(box, -kRingGap), kButtonRadius + kRingGap, kRingPen, kBlack);
-    fillRoundRect(pixels, box, kButtonRadius, kBlack);
-    if (!pressed) fillRoundRect(pixels, inset(box, 1), kButtonRadius - 1, kWhite);
+    if (isDefault) frameRoundRect(pixels, inset(box, -kRingGap), kButtonRadius + kRingGap, kRingPen, kBlackPixel);
+    fillRoundRect(pixels, box, kButtonRadius, kBlackPixel);
+    if (!pressed) fillRoundRect(pixels, inset(box, 1), kButtonRadius - 1, kWhitePixel);
     if (!font_) return;
     const int x = item.bounds.left + (widthOf(item.bounds) - font_->width(item.text)) / 2;
     const int y = item.bounds.top + (heightOf(item.bounds) - font_->height()) / 2;
-    font_->draw(pixels, x, y, item.text, pressed ? kWhite : kBlack, Region::fromRect(item.bounds));
+    font_->draw(pixels, x, y, item.text, pressed ? kWhitePixel : kBlackPixel, Region::fromRect(item.bounds));
 }
 
 void AlertBox::flushItem(const AlertItemResource& item) {

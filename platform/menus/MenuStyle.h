@@ -9,8 +9,8 @@
 
 namespace toolbox::menustyle {
 
-constexpr uint32_t kPaper = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
-constexpr uint32_t kInk = pixelOf(0, 0, 0);
+constexpr uint32_t kPaper = kWhitePixel;
+constexpr uint32_t kInk = kBlackPixel;
 constexpr uint32_t kDisabledInk = pixelOf(0x8888, 0x8888, 0x8888);
 constexpr uint32_t kRule = pixelOf(0xAAAA, 0xAAAA, 0xAAAA);
 constexpr uint32_t kShadow = pixelOf(0x4444, 0x4444, 0x4444);

@@ -4,18 +4,11 @@
 
 namespace toolbox {
 
-namespace {
-
-constexpr uint32_t kBlack = pixelOf(0, 0, 0);
-constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
-
-}  // namespace
-
 Port::Port(int width, int height)
-    : pixels_(width, height, kWhite),
+    : pixels_(width, height, kWhitePixel),
       bounds_{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)},
-      fore_(kBlack),
-      back_(kWhite) {}
+      fore_(kBlackPixel),
+      back_(kWhitePixel) {}
 
 void Port::fill(const Rect& r, uint32_t pixel) {
     const pixman_box32_t inside = intersection({r.left, r.top, r.right, r.bottom}, {0, 0, bounds_.right, bounds_.bottom});

@@ -39,4 +39,7 @@ constexpr uint32_t pixelOf(uint16_t red, uint16_t green, uint16_t blue) {
     return 0xFF000000u | uint32_t(red >> 8) << 16 | uint32_t(green >> 8) << 8 | uint32_t(blue >> 8);
 }
 
+constexpr uint32_t kBlackPixel = pixelOf(0, 0, 0);
+constexpr uint32_t kWhitePixel = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
+
 }  // namespace toolbox

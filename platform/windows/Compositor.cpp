@@ -7,8 +7,6 @@ namespace toolbox {
 namespace {
 
 constexpr uint32_t kDesktop = pixelOf(0x5A5A, 0x6E6E, 0x8C8C);
-constexpr uint32_t kBlack = pixelOf(0, 0, 0);
-constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
 constexpr uint32_t kTitleBar = pixelOf(0xDDDD, 0xDDDD, 0xDDDD);
 
 void fillClipped(Surface& screen, const Region& clip, const pixman_box32_t& box, uint32_t pixel) {
@@ -16,8 +14,8 @@ void fillClipped(Surface& screen, const Region& clip, const pixman_box32_t& box,
 }
 
 void paintBox(Surface& screen, const Region& clip, const pixman_box32_t& box) {
-    fillClipped(screen, clip, box, kBlack);
-    fillClipped(screen, clip, inset(box, 1), kWhite);
+    fillClipped(screen, clip, box, kBlackPixel);
+    fillClipped(screen, clip, inset(box, 1), kWhitePixel);
 }
 
 // Centred in the title bar, left out where it would reach the boxes.
@@ -30,19 +28,19 @@ void paintTitle(Surface& screen, const Region& clip, const Window& window, const
     if (area.empty()) return;
     const int x = bar.x1 + (bar.x2 - bar.x1 - font.width(window.title())) / 2;
     const int y = bar.y1 + (bar.y2 - bar.y1 - font.height()) / 2;
-    font.draw(screen, x, y, window.title(), kBlack, area);
+    font.draw(screen, x, y, window.title(), kBlackPixel, area);
 }
 
 // The frame the platform draws around a window's content.
 void paintFrame(Surface& screen, const Region& clip, const Window& window, const Font* titleFont) {
     const auto s = window.structureBox();
-    fillClipped(screen, clip, s, kBlack);
+    fillClipped(screen, clip, s, kBlackPixel);
     switch (window.frame()) {
     case Window::Frame::plain: return;
     case Window::Frame::alert:
         // A line, a gap, then a heavy line, as dialog boxes always had.
-        fillClipped(screen, clip, inset(s, 1), kWhite);
-        fillClipped(screen, clip, inset(s, 2), kBlack);
+        fillClipped(screen, clip, inset(s, 1), kWhitePixel);
+        fillClipped(screen, clip, inset(s, 2), kBlackPixel);
         return;
     case Window::Frame::document: break;
     }
@@ -61,12 +59,6 @@ void paintFrame(Surface& screen, const Region& clip, const Window& window, const
 
 Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
     : host_(host), screen_(screen), windows_(windows) {}
-
-void Compositor::recompose(const pixman_box32_t& box) {
-    scratch_.setRect(box.x1, box.y1, box.x2, box.y2);
-    const Region area = scratch_;
-    recompose(area);
-}
 
 void Compositor::recompose(const Region& requested) {
     Region area = requested;

@@ -24,7 +24,6 @@ public:
     // Repaints `area` of the screen (global coordinates); it is presented with the next
     // flush, or when the event loop next waits.
     void recompose(const Region& area);
-    void recompose(const pixman_box32_t& box);
     // Copies `area` of the window's port (local coordinates; null for everything not yet
     // flushed) to what of the window shows, and presents it.
     void flush(Window& window, const Region* area);

@@ -95,15 +95,14 @@ void DrawGrowIcon(WindowRef ref) {
     const Rect& c = w->content();
     const auto g = w->growBox();
     toolbox::Port& port = w->port();
-    constexpr uint32_t black = toolbox::pixelOf(0, 0, 0), white = toolbox::pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
     const auto local = [&](int x1, int y1, int x2, int y2) {
         return Rect{static_cast<SInt16>(y1 - c.top), static_cast<SInt16>(x1 - c.left), static_cast<SInt16>(y2 - c.top),
                     static_cast<SInt16>(x2 - c.left)};
     };
-    port.fill(local(g.x1, g.y1, g.x2, g.y2), black);
-    port.fill(local(g.x1 + 1, g.y1 + 1, g.x2, g.y2), white);
-    port.fill(local(g.x1 + 4, g.y1 + 4, g.x2 - 3, g.y2 - 3), black);
-    port.fill(local(g.x1 + 5, g.y1 + 5, g.x2 - 4, g.y2 - 4), white);
+    port.fill(local(g.x1, g.y1, g.x2, g.y2), toolbox::kBlackPixel);
+    port.fill(local(g.x1 + 1, g.y1 + 1, g.x2, g.y2), toolbox::kWhitePixel);
+    port.fill(local(g.x1 + 4, g.y1 + 4, g.x2 - 3, g.y2 - 3), toolbox::kBlackPixel);
+    port.fill(local(g.x1 + 5, g.y1 + 5, g.x2 - 4, g.y2 - 4), toolbox::kWhitePixel);
 }
 
 SInt16 FindWindow(Point where, WindowRef* found) {
