@@ -17,7 +17,7 @@ deps-test:
 	@bash scripts/ensure-deps test
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 sanitized:
@@ -27,6 +27,8 @@ sanitized:
 run: all
 	./$(BUILD)/barslide
 
+# The tests also fuzz the resource parser, which needs clang (installed by deps-test).
+test: CONFIG = -DBARSLIDE_FUZZ=ON
 test: deps-test build sanitized
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZED) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)

@@ -158,16 +158,57 @@ void DrawWindow(WindowRef window)
 
 void MakeMenu(void)
 {
-    // The menu bar comes with the menus.
+    Handle menuBar;
+    MenuRef menu;
+    SInt32 response;
+    OSErr err;
+
+    menuBar = GetNewMBar(128);
+    if (menuBar == NULL)
+        ExitToShell();
+    SetMenuBar(menuBar);
+
+    err = Gestalt(gestaltMenuMgrAttr, &response);
+    if ((err == noErr) && (response & gestaltMenuMgrAquaLayoutMask)) {
+        menu = GetMenuHandle(129);
+        DeleteMenuItem(menu, 11);
+        DeleteMenuItem(menu, 10);
+    }
+
+    DrawMenuBar();
 }
 
 void DoMenuCommand(SInt32 menuResult)
 {
-    (void)menuResult;
+    SInt16 menuID;
+    SInt16 menuItem;
+
+    menuID = HiWord(menuResult);
+    menuItem = LoWord(menuResult);
+
+    switch (menuID) {
+    case 128:
+        switch (menuItem) {
+        case 1:
+            DoAboutBox();
+            break;
+        case 11:
+            ExitToShell();
+            break;
+        }
+        break;
+    case 129:
+        break;
+    case 130:
+        break;
+    }
+
+    HiliteMenu(0);
 }
 
 void DoAboutBox(void)
 {
+    Alert(200, NULL);
 }
 
 void InstallTimer(void)

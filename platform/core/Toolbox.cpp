@@ -9,8 +9,22 @@
 namespace toolbox {
 
 namespace {
+
 // The one instance; everything else reaches the Toolbox's state through it.
 std::unique_ptr<Toolbox> running;
+
+// The end of the process gives everything back; tearing the host down then would talk to a
+// display server that may be the reason for the exit (Xlib exits when its connection
+// breaks), and hang there.
+void abandonAtExit() { (void)running.release(); }
+
+Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
+    static const bool registered = std::atexit(abandonAtExit) == 0;
+    (void)registered;
+    running = std::move(toolbox);
+    return *running;
+}
+
 }  // namespace
 
 Toolbox::Toolbox(std::unique_ptr<Host> host)
@@ -19,8 +33,11 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       windows(screen.bounds()),
       compositor(*host_, screen, windows),
       events(*host_, compositor, windows),
-      menus(screen, windows, compositor, events),
-      regions(windows) {}
+      menus(screen, windows, compositor, events, resources, [this] { return systemFont(); }),
+      dialogs(screen, windows, compositor, events),
+      regions(windows) {
+    compositor.setTitleFont([this] { return systemFont(); });
+}
 
 Toolbox::~Toolbox() = default;
 
@@ -32,15 +49,14 @@ Toolbox& Toolbox::get() {
             std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, cause.c_str());
             std::exit(EXIT_FAILURE);
         }
-        running = std::make_unique<Toolbox>(std::move(host));
+        install(std::make_unique<Toolbox>(std::move(host)));
     }
     return *running;
 }
 
 Toolbox& Toolbox::start(std::unique_ptr<Host> host) {
     running.reset();
-    running = std::make_unique<Toolbox>(std::move(host));
-    return *running;
+    return install(std::make_unique<Toolbox>(std::move(host)));
 }
 
 const Font* Toolbox::systemFont() {

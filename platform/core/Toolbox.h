@@ -4,12 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "dialogs/DialogManager.h"
 #include "events/AppleEventManager.h"
 #include "events/EventLoop.h"
 #include "host/Host.h"
 #include "menus/MenuManager.h"
 #include "quickdraw/Cursor.h"
 #include "quickdraw/RegionTable.h"
+#include "resources/ResourceManager.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/Screen.h"
@@ -40,22 +42,25 @@ public:
 
 private:
     std::unique_ptr<Host> host_;
+    // Before the managers: the menu bar draws its titles as soon as it is made.
+    std::unique_ptr<Font> font_;
+    bool fontTried_ = false;
 
 public:
+    ResourceManager resources;
     Screen screen;
     WindowManager windows;
     Compositor compositor;
     EventLoop events;
     AppleEventManager appleEvents;
     MenuManager menus;
+    DialogManager dialogs;
     RegionTable regions;
     Cursor cursor;
     GrafPtr currentPort = nullptr;
 
 private:
     std::string startupFailure_;
-    std::unique_ptr<Font> font_;
-    bool fontTried_ = false;
 };
 
 }  // namespace toolbox

@@ -37,6 +37,14 @@ EventRecord EventLoop::record(EventKind what, UInt32 message) const {
     return EventRecord{what, message, ticks(), mouse_, modifiers()};
 }
 
+bool EventLoop::isQuit(const EventRecord& e) {
+    return e.what == kHighLevelEvent && e.message == kCoreEventClass &&
+           static_cast<UInt16>(e.where.v) == (kAEQuitApplication >> 16) &&
+           static_cast<UInt16>(e.where.h) == (kAEQuitApplication & 0xFFFF);
+}
+
+bool EventLoop::quitQueued() const { return queue_.holds(isQuit); }
+
 void EventLoop::accept(const HostInput& input) {
     if (const auto* key = std::get_if<KeyInput>(&input)) {
         held_ = key->modifiers;
@@ -51,11 +59,15 @@ void EventLoop::accept(const HostInput& input) {
         buttonDown_ = m->phase == MouseInput::Phase::down;
         queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
     } else {
-        // The quit Apple event: class in the message, ID in the point, as high-level events carry them.
-        EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
-        quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
-        queue_.post(quit);
+        postQuit();
     }
+}
+
+void EventLoop::postQuit() {
+    // Class in the message, ID in the point, as high-level events carry them.
+    EventRecord quit = record(kHighLevelEvent, kCoreEventClass);
+    quit.where = Point{static_cast<SInt16>(kAEQuitApplication >> 16), static_cast<SInt16>(kAEQuitApplication)};
+    queue_.post(quit);
 }
 
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {

@@ -22,7 +22,14 @@ public:
     // WaitNextEvent: true with `out` filled when an event came, false once `sleep` ran out.
     bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
     void post(const EventRecord& event) { queue_.post(event); }
+    // The quit Apple event, as a request to quit from outside becomes.
+    void postQuit();
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
+    size_t queued() const { return queue_.size(); }
+    // A quit Apple event waits in the queue (modal loops end for it and leave it there).
+    bool quitQueued() const;
+    // No input can come any more (a scripted host at its end): modal loops must not wait.
+    bool inputExhausted() const { return host_.inputExhausted(); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
     bool removeTimer(EventLoopTimerRef ref);
@@ -43,6 +50,7 @@ private:
     void fireDueTimers();
     std::optional<Instant> nextTimerDeadline() const;
     EventRecord record(EventKind what, UInt32 message) const;
+    static bool isQuit(const EventRecord& event);
 
     Host& host_;
     Compositor& compositor_;

@@ -17,6 +17,13 @@ public:
     // Takes the oldest event that the mask lets through; the others keep their order.
     bool take(EventMask mask, EventRecord& out);
     size_t size() const { return count_; }
+    // Whether a queued event satisfies `match`; nothing is taken.
+    template <typename Match>
+    bool holds(Match match) const {
+        for (size_t i = 0; i < count_; ++i)
+            if (match(ring_[(first_ + i) % kCapacity])) return true;
+        return false;
+    }
 
     static bool admits(EventMask mask, EventKind what);
 

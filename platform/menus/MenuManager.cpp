@@ -1,18 +1,40 @@
 #include "menus/MenuManager.h"
 
-#include <algorithm>
+#include <cerrno>
+#include <string>
 
 namespace toolbox {
 
 namespace {
-constexpr uint32_t kBarColor = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
-constexpr uint32_t kLineColor = pixelOf(0, 0, 0);
+
+constexpr int kQuitItem = 1;
+
+Menu makeApplicationMenu() {
+    const std::string name = program_invocation_short_name;
+    return Menu(MenuManager::kApplicationMenu, name, {MenuItemResource{"Quit " + name, 'Q', true}});
+}
+
+Region regionOf(const pixman_box32_t& b) { return Region(b.x1, b.y1, b.x2, b.y2); }
+
+// Menu number in the high half, item number in the low half.
+SInt32 menuResult(SInt16 id, int item) {
+    return static_cast<SInt32>(static_cast<UInt32>(static_cast<UInt16>(id)) << 16 | static_cast<UInt16>(item));
+}
+
 }  // namespace
 
-MenuManager::MenuManager(Screen& screen, WindowManager& windows, Compositor& compositor, EventLoop& events)
-    : screen_(screen), windows_(windows), compositor_(compositor), events_(events) {
-    compositor_.setOverlay([this](Surface& s, const Region& clip) { paintBar(s, clip); });
+MenuManager::MenuManager(Screen& screen, WindowManager& windows, Compositor& compositor, EventLoop& events,
+                         const ResourceManager& resources, FontSource font)
+    : screen_(screen),
+      windows_(windows),
+      compositor_(compositor),
+      events_(events),
+      resources_(resources),
+      font_(std::move(font)),
+      applicationMenu_(makeApplicationMenu()) {
+    compositor_.setOverlay([this](Surface& s, const Region& clip) { paint(s, clip); });
     windows_.reserveMenuBar(barRect());
+    install();
     compositor_.recompose(Region::fromRect(screen_.bounds()));
 }
 
@@ -35,17 +57,143 @@ void MenuManager::showBar() {
     compositor_.recompose(Region::fromRect(barRect()));
 }
 
-void MenuManager::paintBar(Surface& screen, const Region& clip) const {
-    if (!barVisible_) return;
-    const Rect bar = barRect();
-    for (const auto& c : clip.boxes()) {
-        const pixman_box32_t area{std::max<int32_t>(c.x1, bar.left), std::max<int32_t>(c.y1, bar.top),
-                                  std::min<int32_t>(c.x2, bar.right), std::min<int32_t>(c.y2, bar.bottom)};
-        if (area.x2 <= area.x1 || area.y2 <= area.y1) continue;
-        screen.fill(area, kBarColor);
-        const pixman_box32_t line{area.x1, std::max<int32_t>(area.y1, bar.bottom - 1), area.x2, area.y2};
-        if (line.y2 > line.y1) screen.fill(line, kLineColor);
+void MenuManager::setAquaLayout(bool on) {
+    aquaLayout_ = on;
+    install();
+}
+
+Handle MenuManager::newMenuBar(SInt16 id) {
+    const std::vector<SInt16>* ids = resources_.menuBar(id);
+    if (!ids) return nullptr;
+    auto list = std::make_unique<MenuList>();
+    for (SInt16 menuId : *ids) {
+        auto& made = menus_[menuId];
+        if (!made) {
+            const MenuResource* r = resources_.menu(menuId);
+            if (!r) return nullptr;
+            made = std::make_unique<Menu>(*r);
+        }
+        list->menus.push_back(made.get());
     }
+    list->master = reinterpret_cast<Ptr>(list.get());
+    lists_.push_back(std::move(list));
+    return &lists_.back()->master;
+}
+
+bool MenuManager::setMenuBar(Handle handle) {
+    for (const auto& list : lists_)
+        if (&list->master == handle) {
+            installed_ = list.get();
+            install();
+            return true;
+        }
+    return false;
+}
+
+void MenuManager::install() {
+    std::vector<Menu*> menus;
+    if (aquaLayout_) menus.push_back(&applicationMenu_);
+    if (installed_) menus.insert(menus.end(), installed_->menus.begin(), installed_->menus.end());
+    bar_.install(std::move(menus), font_(), barRect());
+}
+
+void MenuManager::drawMenuBar() { repaint(Region::fromRect(barRect())); }
+
+Menu* MenuManager::menu(SInt16 id) const { return id == kApplicationMenu ? nullptr : bar_.find(id); }
+
+Menu* MenuManager::find(MenuRef ref) const {
+    for (const auto& [id, m] : menus_)
+        if (m->ref() == ref) return m.get();
+    return nullptr;
+}
+
+void MenuManager::highlight(SInt16 id) { repaint(bar_.highlight(id)); }
+
+pixman_box32_t MenuManager::titleBox(SInt16 id) const { return bar_.titleBox(id); }
+
+pixman_box32_t MenuManager::itemBox(SInt16 id, int item) const {
+    const Menu* m = bar_.find(id);
+    return m ? PullDown(*m, bar_.titleBox(id), font_(), screen_.bounds()).itemBox(item) : pixman_box32_t{0, 0, 0, 0};
+}
+
+SInt32 MenuManager::select(Point start) {
+    if (!barVisible_) return 0;
+    // A button already up (its release came with the press) still chooses where it was let go.
+    MouseInput mouse{events_.buttonDown() ? MouseInput::Phase::down : MouseInput::Phase::up, start.h, start.v, {}};
+    for (;;) {
+        follow(mouse.x, mouse.y);
+        if (mouse.phase == MouseInput::Phase::up) break;
+        compositor_.presentPending();
+        mouse = events_.nextMouse();
+    }
+    const SInt16 id = open_ && open_->menu().choosable(hot_) ? open_->menu().id() : 0;
+    const int item = hot_;
+    close();
+    if (id == kApplicationMenu) runApplicationCommand(item);
+    if (id == 0 || id == kApplicationMenu) {
+        highlight(0);
+        return 0;
+    }
+    return menuResult(id, item);
+}
+
+void MenuManager::follow(int x, int y) {
+    if (const Menu* m = bar_.titleAt(x, y); m && (!open_ || &open_->menu() != m)) pullDown(*m);
+    const int item = open_ ? open_->itemAt(x, y) : 0;
+    if (item == hot_) return;
+    Region changed = regionOf(open_->itemBox(hot_));
+    changed.unite(regionOf(open_->itemBox(item)));
+    hot_ = item;
+    repaint(changed);
+}
+
+void MenuManager::pullDown(const Menu& menu) {
+    Region changed = open_ ? regionOf(open_->box()) : Region();
+    open_.emplace(menu, bar_.titleBox(menu.id()), font_(), screen_.bounds());
+    hot_ = 0;
+    changed.unite(regionOf(open_->box()));
+    changed.unite(bar_.highlight(menu.id()));
+    windows_.cover(regionOf(open_->box()));
+    repaint(changed);
+}
+
+void MenuManager::close() {
+    if (!open_) return;
+    const Region covered = regionOf(open_->box());
+    open_.reset();
+    hot_ = 0;
+    windows_.cover(Region());
+    repaint(covered);
+    compositor_.presentPending();
+}
+
+SInt32 MenuManager::key(char character) {
+    for (const Menu* m : bar_.menus()) {
+        const int item = m->itemWithKey(character);
+        if (!item) continue;
+        if (m->id() == kApplicationMenu) {
+            runApplicationCommand(item);
+            return 0;
+        }
+        highlight(m->id());
+        return menuResult(m->id(), item);
+    }
+    return 0;
+}
+
+void MenuManager::runApplicationCommand(int item) {
+    // Quit goes to the program as the quit Apple event, so that it quits its own way.
+    if (item == kQuitItem) events_.postQuit();
+}
+
+void MenuManager::repaint(const Region& area) {
+    if (barVisible_ && !area.empty()) compositor_.recompose(area);
+}
+
+void MenuManager::paint(Surface& screen, const Region& clip) const {
+    if (!barVisible_) return;
+    bar_.paint(screen, clip, font_(), barRect());
+    if (open_) open_->paint(screen, clip, font_(), hot_);
 }
 
 }  // namespace toolbox

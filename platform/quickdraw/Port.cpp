@@ -1,6 +1,6 @@
 #include "quickdraw/Port.h"
 
-#include <algorithm>
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -8,22 +8,6 @@ namespace {
 
 constexpr uint32_t kBlack = pixelOf(0, 0, 0);
 constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
-
-bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
-
-pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
-
-pixman_box32_t hull(const pixman_box32_t& a, const pixman_box32_t& b) {
-    if (isEmpty(a)) return b;
-    if (isEmpty(b)) return a;
-    return {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
-}
-
-bool covers(const pixman_box32_t& outer, const pixman_box32_t& inner) {
-    return outer.x1 <= inner.x1 && outer.y1 <= inner.y1 && outer.x2 >= inner.x2 && outer.y2 >= inner.y2;
-}
 
 }  // namespace
 

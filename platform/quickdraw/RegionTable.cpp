@@ -14,6 +14,12 @@ Region* RegionTable::find(RgnHandle handle) {
     return it == regions_.end() ? nullptr : it->second.get();
 }
 
+std::vector<RgnHandle> RegionTable::handles() const {
+    std::vector<RgnHandle> all;
+    for (const auto& [handle, region] : regions_) all.push_back(handle);
+    return all;
+}
+
 const Region* RegionTable::read(RgnHandle handle) const {
     if (handle == gray()) return &windows_.gray();
     auto it = regions_.find(handle);

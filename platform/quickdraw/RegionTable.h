@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "QuickDraw.h"
 #include "quickdraw/Region.h"
@@ -19,6 +20,8 @@ public:
     // Null for a handle that names no region; the desktop's region is read-only.
     Region* find(RgnHandle handle);
     const Region* read(RgnHandle handle) const;
+    // Every region NewRgn made that is not yet disposed.
+    std::vector<RgnHandle> handles() const;
     RgnHandle gray() const { return reinterpret_cast<RgnHandle>(const_cast<Region*>(&windows_.gray())); }
 
 private:

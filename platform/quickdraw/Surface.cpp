@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "quickdraw/Box.h"
+
 namespace toolbox {
 
 Surface::Surface(int width, int height, uint32_t pixel)
@@ -21,6 +23,16 @@ uint32_t Surface::pixel(int x, int y) const {
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
     pixman_fill(pixman_image_get_data(image_.get()), pixman_image_get_stride(image_.get()) / 4, 32, box.x1,
                 box.y1, box.x2 - box.x1, box.y2 - box.y1, pixel);
+}
+
+void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
+    // Box by box rather than through a region: painting here allocates nothing.
+    const pixman_box32_t inside = intersection(box, {0, 0, width(), height()});
+    if (isEmpty(inside)) return;
+    for (const auto& c : clip.boxes()) {
+        const auto part = intersection(inside, c);
+        if (!isEmpty(part)) fill(part, pixel);
+    }
 }
 
 void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {

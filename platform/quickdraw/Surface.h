@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "quickdraw/Region.h"
+
 namespace toolbox {
 
 class Surface {
@@ -22,6 +24,8 @@ public:
 
     // Fills the box, which must lie inside the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel);
+    // Fills what of the box lies inside both `clip` and the surface.
+    void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
     // Copies a box of `source` to (x, y) here; both must lie inside their surfaces.
     void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
 

@@ -32,6 +32,11 @@ struct FreeSurface {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+struct UnrefImage {
+    void operator()(pixman_image_t* image) const { pixman_image_unref(image); }
+};
+using Image = std::unique_ptr<pixman_image_t, UnrefImage>;
+
 }  // namespace
 
 std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
@@ -73,16 +78,20 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     if (!rendered) return;
     std::unique_ptr<SDL_Surface, FreeSurface> argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
     if (!argb) return;
-    pixman_image_t* glyphs = pixman_image_create_bits(PIXMAN_a8r8g8b8, argb->w, argb->h,
-                                                      static_cast<uint32_t*>(argb->pixels), argb->pitch);
-    if (!glyphs) return;
+    // SDL_ttf's pixels are not premultiplied, as pixman's blending needs them: only their
+    // coverage (alpha) is used, as the mask through which the colour is painted.
+    const Image glyphs(pixman_image_create_bits(PIXMAN_a8r8g8b8, argb->w, argb->h,
+                                                static_cast<uint32_t*>(argb->pixels), argb->pitch));
+    const pixman_color_t ink{uint16_t((pixel >> 16 & 0xFF) * 0x101), uint16_t((pixel >> 8 & 0xFF) * 0x101),
+                             uint16_t((pixel & 0xFF) * 0x101), 0xFFFF};
+    const Image colour(pixman_image_create_solid_fill(&ink));
+    if (!glyphs || !colour) return;
     Region area(x, y, x + argb->w, y + argb->h);
     area.intersect(clip);
     area.intersect(Region(0, 0, target.width(), target.height()));
     for (const auto& b : area.boxes())
-        pixman_image_composite32(PIXMAN_OP_OVER, glyphs, nullptr, target.image(), b.x1 - x, b.y1 - y, 0, 0, b.x1,
-                                 b.y1, b.x2 - b.x1, b.y2 - b.y1);
-    pixman_image_unref(glyphs);
+        pixman_image_composite32(PIXMAN_OP_OVER, colour.get(), glyphs.get(), target.image(), 0, 0, b.x1 - x,
+                                 b.y1 - y, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
 }
 
 }  // namespace toolbox

@@ -1,6 +1,6 @@
 #include "windows/Compositor.h"
 
-#include <algorithm>
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -11,20 +11,8 @@ constexpr uint32_t kBlack = pixelOf(0, 0, 0);
 constexpr uint32_t kWhite = pixelOf(0xFFFF, 0xFFFF, 0xFFFF);
 constexpr uint32_t kTitleBar = pixelOf(0xDDDD, 0xDDDD, 0xDDDD);
 
-bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
-
-pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
-}
-
-pixman_box32_t inset(const pixman_box32_t& b, int by) { return {b.x1 + by, b.y1 + by, b.x2 - by, b.y2 - by}; }
-
 void fillClipped(Surface& screen, const Region& clip, const pixman_box32_t& box, uint32_t pixel) {
-    if (isEmpty(box)) return;
-    for (const auto& c : clip.boxes()) {
-        const auto part = intersection(box, c);
-        if (!isEmpty(part)) screen.fill(part, pixel);
-    }
+    screen.fill(box, pixel, clip);
 }
 
 void paintBox(Surface& screen, const Region& clip, const pixman_box32_t& box) {
@@ -32,13 +20,30 @@ void paintBox(Surface& screen, const Region& clip, const pixman_box32_t& box) {
     fillClipped(screen, clip, inset(box, 1), kWhite);
 }
 
+// Centred in the title bar, left out where it would reach the boxes.
+void paintTitle(Surface& screen, const Region& clip, const Window& window, const Font& font) {
+    const auto bar = window.titleBar();
+    const int left = window.hasCloseBox() ? window.closeBox().x2 + 4 : bar.x1 + 1;
+    const int right = window.hasZoomBox() ? window.zoomBox().x1 - 4 : bar.x2 - 1;
+    Region area(left, bar.y1 + 1, right, bar.y2 - 1);
+    area.intersect(clip);
+    if (area.empty()) return;
+    const int x = bar.x1 + (bar.x2 - bar.x1 - font.width(window.title())) / 2;
+    const int y = bar.y1 + (bar.y2 - bar.y1 - font.height()) / 2;
+    font.draw(screen, x, y, window.title(), kBlack, area);
+}
+
 // The frame the platform draws around a window's content.
-void paintFrame(Surface& screen, const Region& clip, const Window& window) {
+void paintFrame(Surface& screen, const Region& clip, const Window& window, const Font* titleFont) {
     const auto s = window.structureBox();
     fillClipped(screen, clip, s, kBlack);
     switch (window.frame()) {
     case Window::Frame::plain: return;
-    case Window::Frame::alert: fillClipped(screen, clip, inset(s, 1), kWhite); return;
+    case Window::Frame::alert:
+        // A line, a gap, then a heavy line, as dialog boxes always had.
+        fillClipped(screen, clip, inset(s, 1), kWhite);
+        fillClipped(screen, clip, inset(s, 2), kBlack);
+        return;
     case Window::Frame::document: break;
     }
     const auto bar = window.titleBar();
@@ -49,6 +54,7 @@ void paintFrame(Surface& screen, const Region& clip, const Window& window) {
         paintBox(screen, clip, zoom);
         paintBox(screen, clip, {zoom.x1, zoom.y1, zoom.x1 + 7, zoom.y1 + 7});
     }
+    if (titleFont) paintTitle(screen, clip, window, *titleFont);
 }
 
 }  // namespace
@@ -76,7 +82,8 @@ void Compositor::recompose(const Region& requested) {
         Region part = area;
         part.intersect(window.visible());
         if (part.empty()) continue;
-        paintFrame(screen, part, window);
+        const bool titled = window.frame() == Window::Frame::document && !window.title().empty();
+        paintFrame(screen, part, window, titled && titleFont_ ? titleFont_() : nullptr);
         const Rect& c = window.content();
         part.intersect(Region::fromRect(c));
         for (const auto& box : part.boxes())

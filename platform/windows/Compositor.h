@@ -6,6 +6,7 @@
 
 #include "host/Host.h"
 #include "quickdraw/Region.h"
+#include "text/Font.h"
 #include "windows/Screen.h"
 #include "windows/WindowManager.h"
 
@@ -15,6 +16,8 @@ class Compositor {
 public:
     // Paints what lies above all windows (the menu bar, a menu pulled down) inside the clip.
     using OverlayPainter = std::function<void(Surface& screen, const Region& clip)>;
+    // The font for window titles, asked for when a title is first painted; null for none.
+    using FontSource = std::function<const Font*()>;
 
     Compositor(Host& host, Screen& screen, WindowManager& windows);
 
@@ -28,6 +31,7 @@ public:
     void presentPending();
 
     void setOverlay(OverlayPainter painter) { overlay_ = std::move(painter); }
+    void setTitleFont(FontSource source) { titleFont_ = std::move(source); }
 
 private:
     void present(const Region& region);
@@ -36,6 +40,7 @@ private:
     Screen& screen_;
     WindowManager& windows_;
     OverlayPainter overlay_;
+    FontSource titleFont_;
     Region pending_;
     Region flushed_;
     Region scratch_;

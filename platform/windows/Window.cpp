@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "quickdraw/Box.h"
+
 namespace toolbox {
 
 namespace {
@@ -32,8 +34,6 @@ Window::Frame frameOf(SInt16 procID) {
     default: return Window::Frame::document;
     }
 }
-
-bool inside(const pixman_box32_t& b, int x, int y) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; }
 
 }  // namespace
 
@@ -88,11 +88,13 @@ pixman_box32_t Window::growBox() const {
 }
 
 SInt16 Window::partAt(int x, int y) const {
-    if (!inside(structureBox(), x, y)) return inDesk;
-    if (inside(closeBox(), x, y)) return inGoAway;
-    if (inside(zoomBox(), x, y)) return zoomed_ ? inZoomIn : inZoomOut;
-    if (inside(growBox(), x, y)) return inGrow;
-    if (inside(titleBar(), x, y)) return inDrag;
+    if (!contains(structureBox(), x, y)) return inDesk;
+    if (contains(closeBox(), x, y)) return inGoAway;
+    if (contains(zoomBox(), x, y)) return zoomed_ ? inZoomIn : inZoomOut;
+    if (contains(growBox(), x, y)) return inGrow;
+    const pixman_box32_t content{content_.left, content_.top, content_.right, content_.bottom};
+    // A document window moves by any part of its frame; other frames are only an edge.
+    if (!contains(content, x, y) && frame_ == Frame::document) return inDrag;
     return inContent;
 }
 

@@ -64,8 +64,13 @@ void WindowManager::reserveMenuBar(const Rect& bar) {
     restack();
 }
 
+void WindowManager::cover(const Region& area) {
+    covered_ = area;
+    restack();
+}
+
 void WindowManager::restack() {
-    Region covered;
+    Region covered = covered_;
     for (const auto& w : windows_) {
         w->visible().clear();
         if (!w->shown()) continue;

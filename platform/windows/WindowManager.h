@@ -29,12 +29,16 @@ public:
     // The screen less what the menu bar takes: the desktop.
     const Region& gray() const { return gray_; }
     void reserveMenuBar(const Rect& bar);
+    // What lies above every window for a while (a menu pulled down): no window shows there,
+    // so that nothing a window flushes reaches it.
+    void cover(const Region& area);
 
 private:
     void restack();
 
     Rect screen_;
     Region gray_;
+    Region covered_;
     std::vector<std::unique_ptr<Window>> windows_;
     uint32_t lastId_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Toolbox.h"
+#include "quickdraw/Box.h"
 
 using toolbox::Region;
 using toolbox::Toolbox;
@@ -28,10 +29,6 @@ void reshape(Window& w, Change change) {
     tb.windows.changed();
     area.unite(w.structure());
     tb.compositor.recompose(area);
-}
-
-bool inside(const pixman_box32_t& b, const toolbox::MouseInput& m) {
-    return m.x >= b.x1 && m.x < b.x2 && m.y >= b.y1 && m.y < b.y2;
 }
 
 }  // namespace
@@ -163,7 +160,7 @@ Boolean TrackBox(WindowRef ref, Point, SInt16 part) {
     const auto box = part == inGoAway ? w->closeBox() : w->zoomBox();
     for (;;) {
         const toolbox::MouseInput m = tb.events.nextMouse();
-        if (m.phase == toolbox::MouseInput::Phase::up) return inside(box, m);
+        if (m.phase == toolbox::MouseInput::Phase::up) return toolbox::contains(box, m.x, m.y);
     }
 }
 

@@ -1,0 +1,75 @@
+#include "dialogs/DialogManager.h"
+
+#include "dialogs/AlertBox.h"
+
+namespace toolbox {
+
+namespace {
+
+// What an alert reads; the rest of the input that comes while it is up is dropped.
+constexpr EventMask kAlertInput = mDownMask | mUpMask | keyDownMask | keyUpMask | autoKeyMask;
+
+constexpr char kReturn = 0x0D;
+constexpr char kEnter = 0x03;
+constexpr char kEscape = 0x1B;
+
+}  // namespace
+
+DialogManager::DialogManager(Screen& screen, WindowManager& windows, Compositor& compositor, EventLoop& events)
+    : screen_(screen), windows_(windows), compositor_(compositor), events_(events) {}
+
+DialogItemIndex DialogManager::runAlert(const AlertResource& alert, const Font* font) {
+    if (alert.bounds.right <= alert.bounds.left || alert.bounds.bottom <= alert.bounds.top) return -1;
+    AlertBox box(alert, font, screen_.bounds(), windows_, compositor_);
+    for (;;) {
+        if (events_.quitQueued()) return 0;
+        EventRecord event;
+        if (events_.take(kAlertInput, event)) {
+            if (const DialogItemIndex item = answer(box, event)) return item;
+            continue;
+        }
+        if (events_.inputExhausted()) return 0;
+        events_.pump();
+    }
+}
+
+DialogItemIndex DialogManager::answer(AlertBox& box, const EventRecord& event) {
+    switch (event.what) {
+    case keyDown:
+        switch (static_cast<char>(event.message & charCodeMask)) {
+        case kReturn:
+        case kEnter: return box.defaultItem();
+        case kEscape: return box.cancelItem();
+        default: return 0;
+        }
+    case mouseDown: {
+        const DialogItemIndex item = box.buttonAt(event.where);
+        return item && trackButton(box, item) ? item : 0;
+    }
+    default: return 0;
+    }
+}
+
+bool DialogManager::trackButton(AlertBox& box, DialogItemIndex item) {
+    bool inside = true;
+    box.press(item, true);
+    for (;;) {
+        Point at;
+        bool released;
+        EventRecord up;
+        // The release may already be queued: the modal loop reads the host's input in batches.
+        if (events_.take(mUpMask, up)) {
+            at = up.where;
+            released = true;
+        } else {
+            const MouseInput m = events_.nextMouse();
+            at = Point{static_cast<SInt16>(m.y), static_cast<SInt16>(m.x)};
+            released = m.phase == MouseInput::Phase::up;
+        }
+        const bool over = box.buttonAt(at) == item;
+        if (over != inside) box.press(item, inside = over);
+        if (released) return inside;
+    }
+}
+
+}  // namespace toolbox

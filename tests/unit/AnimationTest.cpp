@@ -1,0 +1,143 @@
+// The moving bars, frame by frame.
+#include <vector>
+
+#include "Fixture.h"
+#include "main.h"
+
+namespace {
+
+class AnimationTest : public ToolboxTest {
+protected:
+    void start(int width, int height) {
+        startToolbox(width, height);
+        Initialize();
+        HideMenuBar();
+        HideCursor();
+        MakeWindow();
+        DrawWindow(gWindow);
+        host().clearPresents();
+    }
+
+    // One frame as the timer draws it; returns the band the program flushed, as it gave it.
+    Rect frame() {
+        MyTimerProc(nullptr, gWindow);
+        const auto handles = toolbox::Toolbox::get().regions.handles();
+        EXPECT_EQ(handles.size(), 1u) << "one flush region, made once";
+        Rect band;
+        GetRegionBounds(handles.front(), &band);
+        return band;
+    }
+
+    bool white(int x) { return host().pixel(x, 0) == kWhite && host().pixel(x, host_height() - 1) == kWhite; }
+    int host_height() { return gBounds.bottom; }
+};
+
+// Where the first bar stands frame after frame, from the motion's description: for a
+// window wider than 350 pixels, up from 0 by 15 to the first multiple of 15 at or past
+// width - 350, and back down to 0; for narrower ones, the sequences worked out by hand.
+std::vector<int> course(int width, int frames) {
+    std::vector<int> cycle;
+    if (width == 360) cycle = {0, 15};
+    else if (width == 350) cycle = {0, 15, 0, -15};
+    else if (width == 300) cycle = {0, 15, 0, -15, -30, -45, -60, -45, -30, -15};
+    else {
+        const int turn = (width - 350 + 14) / 15 * 15;
+        for (int i = 0; i < turn; i += 15) cycle.push_back(i);
+        for (int i = turn; i > 0; i -= 15) cycle.push_back(i);
+    }
+    std::vector<int> all;
+    for (int k = 0; k < frames; ++k) all.push_back(cycle[k % cycle.size()]);
+    return all;
+}
+
+}  // namespace
+
+TEST_F(AnimationTest, TheFirstFrame) {
+    start(640, 480);
+    const Rect band = frame();
+    EXPECT_EQ(band.left, -50);
+    EXPECT_EQ(band.right, 400);
+    EXPECT_EQ(band.top, 0);
+    EXPECT_EQ(band.bottom, 480);
+    for (int x = 0; x < 640; ++x) EXPECT_EQ(white(x), x < 350 && x % 100 < 50) << x;
+    ASSERT_EQ(host().presents().size(), 1u);
+    const auto& presented = host().presents().back().boxes;
+    ASSERT_EQ(presented.size(), 1u);
+    EXPECT_EQ(presented[0].x1, 0);
+    EXPECT_EQ(presented[0].x2, 400);
+    EXPECT_EQ(presented[0].y1, 0);
+    EXPECT_EQ(presented[0].y2, 480);
+    EXPECT_EQ(frame().left + 50, 15) << "then i = 15";
+}
+
+TEST_F(AnimationTest, TheCourseOfTheMotion) {
+    for (int width : {640, 1024, 1280, 360, 350, 300}) {
+        SCOPED_TRACE(width);
+        EXPECT_EXIT(
+            {
+                start(width, 40);
+                const auto expected = course(width, 200);
+                for (size_t k = 0; k < expected.size(); ++k) {
+                    const int i = frame().left + 50;
+                    if (i != expected[k]) {
+                        std::fprintf(stderr, "frame %zu at %d, not %d\n", k + 1, i, expected[k]);
+                        std::exit(1);
+                    }
+                }
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST_F(AnimationTest, At1024TheTurnsFallOnFrames46And91) {
+    start(1024, 40);
+    std::vector<int> at;
+    for (int k = 0; k < 181; ++k) at.push_back(frame().left + 50);
+    EXPECT_EQ(std::find(at.begin(), at.end(), 675) - at.begin() + 1, 46);
+    EXPECT_EQ(std::find(at.begin() + 1, at.end(), 0) - at.begin() + 1, 91);
+    EXPECT_TRUE(std::equal(at.begin(), at.begin() + 90, at.begin() + 90));
+}
+
+TEST_F(AnimationTest, EveryChangedPixelLiesInsideTheBandPresented) {
+    start(640, 8);
+    for (int k = 0; k < 90; ++k) {
+        std::vector<uint32_t> before;
+        for (int x = 0; x < 640; ++x) before.push_back(host().pixel(x, 4));
+        host().clearPresents();
+        frame();
+        ASSERT_EQ(host().presents().size(), 1u);
+        const auto& p = host().presents().back().extents;
+        EXPECT_EQ(p.y1, 0);
+        EXPECT_EQ(p.y2, 8) << "full height";
+        for (int x = 0; x < 640; ++x) {
+            const bool changed = host().pixel(x, 4) != before[x];
+            ASSERT_TRUE(!changed || (x >= p.x1 && x < p.x2)) << "frame " << k << " x " << x;
+        }
+    }
+}
+
+TEST_F(AnimationTest, AFrameRestoresThePortThatWasCurrent) {
+    start(640, 480);
+    Rect bounds;
+    SetRect(&bounds, 50, 50, 150, 150);
+    WindowRef other = NewCWindow(nullptr, &bounds, nullptr, true, documentProc, nullptr, false, 0);
+    SetPortWindowPort(other);
+    frame();
+    GrafPtr port;
+    GetPort(&port);
+    EXPECT_EQ(port, GetWindowPort(other));
+}
+
+TEST_F(AnimationTest, TheTimerDrawsAFrameEveryFiftyMilliseconds) {
+    start(640, 480);
+    InstallTimer();
+    EventRecord e;
+    const auto begin = host().now();
+    WaitNextEvent(everyEvent, &e, 60, nullptr);
+    ASSERT_EQ(host().presents().size(), 20u);
+    for (size_t k = 0; k < 20; ++k) {
+        EXPECT_EQ(host().presents()[k].when - begin, k * std::chrono::milliseconds(50));
+        EXPECT_EQ(host().presents()[k].extents.x2, std::min(640, int(15 * k) + 400));
+    }
+}

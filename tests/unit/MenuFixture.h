@@ -1,0 +1,44 @@
+// The Toolbox on a headless host with a small menu bar of its own: menu 5 ("File") and
+// menu 6 ("Edit"), in menu bar 1.
+#pragma once
+
+#include <string>
+
+#include "Fixture.h"
+
+inline SInt32 menuResult(SInt16 menu, SInt16 item) { return static_cast<SInt32>(menu) << 16 | item; }
+
+class MenuTest : public ToolboxTest {
+protected:
+    static constexpr SInt16 kFile = 5, kEdit = 6;
+
+    void SetUp() override {
+        ToolboxTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(tb().resources.load(kResources, error)) << error;
+    }
+
+    toolbox::Toolbox& tb() { return toolbox::Toolbox::get(); }
+
+    void installBar() {
+        Handle bar = GetNewMBar(1);
+        ASSERT_NE(bar, nullptr);
+        SetMenuBar(bar);
+    }
+
+    static toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, const pixman_box32_t& at) {
+        return {phase, (at.x1 + at.x2) / 2, (at.y1 + at.y2) / 2, {}};
+    }
+
+private:
+    static constexpr const char* kResources = R"({
+      "menuBars": [{"id": 1, "menus": [5, 6]}],
+      "menus": [
+        {"id": 5, "title": "File", "items": [
+          {"text": "Open", "key": "o"},
+          {"separator": true},
+          {"text": "Print", "key": "P", "enabled": false},
+          {"text": "Close", "key": "W"}]},
+        {"id": 6, "title": "Edit", "items": [
+          {"text": "Copy", "key": "C"}]}]})";
+};

@@ -1,0 +1,188 @@
+// The program's shell: start-up pieces, the event loop and the dispatch.
+#include <cstdio>
+#include <cstdlib>
+
+#include "Fixture.h"
+#include "main.h"
+
+using toolbox::MouseInput;
+
+namespace {
+
+GrafPtr currentPort() {
+    GrafPtr port;
+    GetPort(&port);
+    return port;
+}
+
+WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
+    Rect bounds;
+    SetRect(&bounds, left, top, right, bottom);
+    return NewCWindow(nullptr, &bounds, (ConstStr255Param) "\004Test", true, zoomDocProc, (WindowRef)-1L, true, 0);
+}
+
+uint32_t portPixel(WindowRef w, int x, int y) {
+    return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
+}
+
+class ProgramTest : public ToolboxTest {
+protected:
+    void SetUp() override {
+        ToolboxTest::SetUp();
+        Initialize();
+        HideMenuBar();
+        HideCursor();
+        MakeWindow();
+    }
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, MakeWindowCoversTheMainScreenInBlack) {
+    EXPECT_EQ(gBounds.right, 640);
+    EXPECT_EQ(gBounds.bottom, 480);
+    EXPECT_EQ(currentPort(), GetWindowPort(gWindow));
+    DrawWindow(gWindow);
+    for (int x : {0, 320, 639})
+        for (int y : {0, 240, 479}) EXPECT_EQ(host().pixel(x, y), kBlack) << x << "," << y;
+    EXPECT_FALSE(host().cursorVisible());
+    const auto& first = host().presents().front().extents;
+    EXPECT_EQ(first.x2 - first.x1, 640);
+    EXPECT_EQ(first.y2 - first.y1, 480);
+}
+
+TEST_F(ProgramTest, DrawWindowLeavesTheCurrentPortAsItFoundIt) {
+    WindowRef other = makeDocument(100, 100, 200, 200);
+    SetPortWindowPort(other);
+    DrawWindow(gWindow);
+    EXPECT_EQ(currentPort(), GetWindowPort(other));
+}
+
+TEST_F(ProgramTest, AnUpdateEventRedrawsTheWindowItNames) {
+    DrawWindow(gWindow);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    RGBForeColor(&white);
+    Rect all;
+    PaintRect(GetWindowPortBounds(gWindow, &all));
+    Rect part;
+    SetRect(&part, 10, 10, 20, 20);
+    InvalWindowRect(gWindow, &part);
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    ASSERT_EQ(e.what, updateEvt);
+    DoEvent(&e);
+    EXPECT_EQ(portPixel(gWindow, 15, 15), kBlack) << "the update region is erased";
+    EXPECT_EQ(portPixel(gWindow, 25, 15), kWhite) << "the rest is left";
+    EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+}
+
+TEST_F(ProgramTest, EventsThatDoNothing) {
+    DrawWindow(gWindow);
+    WindowRef doc = makeDocument(100, 100, 200, 200);
+    BeginUpdate(doc);
+    EndUpdate(doc);
+    SelectWindow(gWindow);
+    const GrafPtr before = currentPort();
+    const EventRecord cases[] = {
+        {nullEvent, 0, 0, {0, 0}, 0},          {mouseUp, 0, 0, {150, 150}, 0},
+        {keyDown, 'x', 0, {0, 0}, 0},          {keyUp, 'x', 0, {0, 0}, cmdKey},
+        {autoKey, 'x', 0, {0, 0}, cmdKey},     {diskEvt, 0, 0, {0, 0}, 0},
+        {activateEvt, 0, 0, {0, 0}, 0},        {osEvt, 0, 0, {0, 0}, 0},
+        {kHighLevelEvent + 1, 0, 0, {0, 0}, 0}, {mouseDown, 0, 0, {150, 150}, 0},  // front window's content
+    };
+    for (EventRecord e : cases) {
+        DoEvent(&e);
+        EXPECT_EQ(FrontWindow(), gWindow) << e.what;
+        EXPECT_EQ(currentPort(), before) << e.what;
+    }
+    EXPECT_TRUE(toolbox::Toolbox::get().windows.find(doc));
+}
+
+TEST_F(ProgramTest, AQuitEventEndsTheProgramRightAfterItsDispatch) {
+    DrawWindow(gWindow);
+    host().inject(toolbox::QuitRequest{});
+    host().inject(MouseInput{MouseInput::Phase::down, 5, 5, {}});
+    // What the program left queued shows on the way out.
+    std::atexit([] { std::fprintf(stderr, "queued=%zu\n", toolbox::Toolbox::get().events.queued()); });
+    EXPECT_EXIT(EventLoop(), testing::ExitedWithCode(0), "queued=1");
+}
+
+namespace {
+void raiseQuitFlag(EventLoopTimerRef, void*) { gQuitFlag = true; }
+}  // namespace
+
+TEST_F(ProgramTest, AWaitWithoutAnEventStillTestsTheQuitFlag) {
+    DrawWindow(gWindow);
+    EventLoopTimerRef timer;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 1.0, 0.0, raiseQuitFlag, nullptr, &timer);
+    EXPECT_EXIT(EventLoop(), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ToolboxTest, AWindowThatCannotBeMadeEndsStartUpWithOneLine) {
+    startToolbox(0, 0);
+    EXPECT_EXIT(MakeWindow(), testing::ExitedWithCode(1), "^[^\n]*cannot make a window[^\n]*\n$");
+}
+
+TEST_F(ToolboxTest, FailuresAfterStartUpDoNotTurnAQuitIntoAFailure) {
+    Rect empty{0, 0, 0, 0};
+    EXPECT_EQ(NewCWindow(nullptr, &empty, nullptr, true, plainDBox, nullptr, false, 0), nullptr);
+    WaitNextEvent(everyEvent, nullptr, 0, nullptr);
+    EXPECT_EXIT(ExitToShell(), testing::ExitedWithCode(0), "^$");
+}
+
+namespace {
+
+struct KeyCase {
+    const char* name;
+    EventKind what;
+    EventModifiers modifiers;
+    char key;
+    bool quits;  // '.' with Command is the program's immediate quit
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class KeyDispatch : public ProgramTest, public ::testing::WithParamInterface<KeyCase> {};
+
+}  // namespace
+
+TEST_P(KeyDispatch, OnlyACommandKeyGoingDownReachesTheMenus) {
+    MakeMenu();
+    DrawWindow(gWindow);
+    const KeyCase& c = GetParam();
+    EventRecord e{c.what, static_cast<UInt32>(static_cast<unsigned char>(c.key)), 0, {0, 0}, c.modifiers};
+    // In a child either way: a DoEvent that ends the process by mistake must not pass for
+    // one that returned.
+    constexpr int kReturned = 42;
+    EXPECT_EXIT(
+        {
+            DoEvent(&e);
+            std::exit(toolbox::Toolbox::get().menus.highlighted() == 0 ? kReturned : 1);
+        },
+        testing::ExitedWithCode(c.quits ? 0 : kReturned), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyDispatch,
+    ::testing::Values(KeyCase{"CommandDown", keyDown, cmdKey, '.', true},
+                      KeyCase{"CommandWithShift", keyDown, cmdKey | shiftKey, '.', true},
+                      KeyCase{"CommandRepeating", autoKey, cmdKey, '.', false},
+                      KeyCase{"NoCommand", keyDown, 0, '.', false},
+                      KeyCase{"OptionIsNotCommand", keyDown, optionKey, '.', false},
+                      KeyCase{"CommandUp", keyUp, cmdKey, '.', false},
+                      KeyCase{"CommandMatchingNothing", keyDown, cmdKey, 'z', false},
+                      KeyCase{"HighCharacter", keyDown, cmdKey, '\xE9', false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramTest, AClickInTheMenuBarThatChoosesNothingOnlyRemovesTheHighlight) {
+    MakeMenu();
+    DrawWindow(gWindow);
+    ShowMenuBar();
+    host().inject(MouseInput{MouseInput::Phase::up, 300, 300, {}});  // released off every menu
+    EventRecord e{mouseDown, 0, 0, {5, 60}, 0};
+    WindowRef found;
+    ASSERT_EQ(FindWindow(e.where, &found), inMenuBar);
+    DoEvent(&e);
+    EXPECT_EQ(toolbox::Toolbox::get().menus.highlighted(), 0);
+    EXPECT_EQ(FrontWindow(), gWindow);
+}
