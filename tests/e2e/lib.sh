@@ -60,22 +60,34 @@ process_gone() {
 
 process_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 
-# Starts Xvfb on display :NUMBER with a screen of SIZE (WxH), and any further Xvfb options,
-# and waits until it answers.
+# Answers on :$1, and the server there is ours (its lock file holds our server's pid).
+xvfb_ours() {
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$XVFB_PID" ] && DISPLAY=":$1" xdpyinfo >/dev/null 2>&1
+}
+
+xvfb_settled() { xvfb_ours "$1" || process_gone "$XVFB_PID"; }
+
+# Starts Xvfb with a screen of SIZE (WxH), and any further Xvfb options, and waits until it
+# answers. Each script names a display :NUMBER of its own; when another server holds it (the
+# tests of another checkout running at the same time), the server picks a free one instead.
 start_xvfb() {
     local number=$1 size=$2
     shift 2
+    unset WAYLAND_DISPLAY
     Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$SCRATCH/xvfb.log" 2>&1 &
     XVFB_PID=$!
-    export DISPLAY=":$number"
-    unset WAYLAND_DISPLAY
-    if ! wait_for 15000 xdpyinfo; then
-        cat "$SCRATCH/xvfb.log" >&2
-        fail "Xvfb on :$number did not answer within 15 s"
+    wait_for 15000 xvfb_settled "$number" || fail "Xvfb on :$number did not answer within 15 s"
+    if xvfb_ours "$number"; then
+        export DISPLAY=":$number"
+        return
     fi
-    # The server that answers must be ours, not another one already on that display.
-    [ "$(tr -d ' \n' <"/tmp/.X$number-lock" 2>/dev/null)" = "$XVFB_PID" ] ||
-        fail "display :$number belongs to another X server: $(cat "$SCRATCH/xvfb.log")"
+    wait "$XVFB_PID" 2>/dev/null || true
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$SCRATCH/display" \
+        >"$SCRATCH/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    wait_for 15000 test -s "$SCRATCH/display" || fail "Xvfb found no free display: $(cat "$SCRATCH/xvfb.log")"
+    export DISPLAY=":$(cat "$SCRATCH/display")"
+    wait_for 15000 xdpyinfo || fail "Xvfb on $DISPLAY did not answer within 15 s"
 }
 
 # Starts the program and waits until its window is mapped. A shell without job control starts
