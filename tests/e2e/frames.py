@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""What the screen should show, frame by frame, and checks of what it did show.
+
+The model: the first bar's left edge i runs 0, 15, 30, ... and turns back at the screen's
+right side (exactly as the program's timer routine moves it); each frame paints four bars
+50 wide, 100 apart, and puts on the screen the band from i - 50 to i + 400, clipped.
+
+  frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the start-up flush,
+                                                then only the model's bands, in order,
+                                                about twenty a second
+  frames.py shot XWD                            the screenshot is black with the four white
+                                                bars of one model frame; prints its i
+  frames.py same XWD XWD                        both screenshots show the same pixels
+  frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
+                                                figures for the frames of SECONDS seconds
+"""
+import statistics
+import struct
+import sys
+from array import array
+
+FRAME_MS = 50
+
+
+class Mismatch(Exception):
+    pass
+
+
+def motion(width):
+    """(i, step) of every frame, forever, in the order the frames are drawn."""
+    i, step = 0, 15
+    while True:
+        yield i, step
+        i += step
+        if i >= width - 350:
+            step = -step
+        if i <= 0:
+            step = -step
+
+
+def positions(width):
+    return (i for i, _ in motion(width))
+
+
+def clipped(left, right, width):
+    return max(left, 0), min(right, width)
+
+
+def band(i, width, height):
+    """The damage rectangle (x, y, w, h) one frame at position i should leave."""
+    x1, x2 = clipped(i - 50, i + 400, width)
+    return (x1, 0, x2 - x1, height)
+
+
+def bars(i, width):
+    """The white runs [x1, x2) of row pixels one frame at position i leaves on the screen."""
+    runs = [clipped(i + 100 * k, i + 100 * k + 50, width) for k in range(4)]
+    return [r for r in runs if r[1] > r[0]]
+
+
+def cycle(width):
+    """The positions of one whole cycle of the motion (the sequence repeats after it)."""
+    seen, out = set(), []
+    for state in motion(width):
+        if state in seen:
+            return out
+        seen.add(state)
+        out.append(state[0])
+
+
+def read_damage(path):
+    rects = []
+    with open(path) as f:
+        for line in f:
+            server_ms, client_us, x, y, w, h = map(int, line.split())
+            rects.append((server_ms, client_us, (x, y, w, h)))
+    return rects
+
+
+def split_startup(rects, width, height):
+    """The start-up's full-screen updates, and everything from the first frame's band on."""
+    full = (0, 0, width, height)
+    first = next((k for k, r in enumerate(rects) if r[2] != full), None)
+    if first is None:
+        raise Mismatch("no frame's band reached the screen")
+    if first == 0:
+        raise Mismatch(f"no start-up flush of the whole screen before the first band {rects[0][2]}")
+    return rects[:first], rects[first:]
+
+
+def check_order(frames, width, height):
+    """Every update after start-up is the next model frame's band."""
+    for k, ((_, _, got), i) in enumerate(zip(frames, positions(width))):
+        want = band(i, width, height)
+        if got != want:
+            raise Mismatch(f"update {k} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
+
+
+def check_bands(path, width, height, min_frames):
+    startup, frames = split_startup(read_damage(path), width, height)
+    if len(frames) < min_frames:
+        raise Mismatch(f"only {len(frames)} frames recorded, wanted at least {min_frames}")
+    check_order(frames, width, height)
+    span_ms = frames[-1][0] - frames[0][0]
+    rate = (len(frames) - 1) * 1000.0 / span_ms
+    if not 18.0 <= rate <= 22.0:
+        raise Mismatch(f"{rate:.2f} frames a second, wanted about 20")
+    print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} bands in the model's order, "
+          f"{rate:.2f} a second")
+
+
+def read_xwd(path):
+    """The screenshot's pixels as 0xRRGGBB rows."""
+    data = open(path, "rb").read()
+    h = struct.unpack(">25I", data[:100])
+    header_size, fmt, depth, width, height = h[0], h[2], h[3], h[4], h[5]
+    byte_order, bpp, bytes_per_line, ncolors = h[7], h[11], h[12], h[19]
+    masks = h[14:17]
+    if fmt != 2 or bpp != 32 or masks != (0xFF0000, 0xFF00, 0xFF):
+        raise Mismatch(f"screenshot format not handled (format {fmt}, depth {depth}, {bpp} bits, masks {masks})")
+    start = header_size + 12 * ncolors
+    rows = []
+    for y in range(height):
+        row = array("I", data[start + y * bytes_per_line:start + y * bytes_per_line + 4 * width])
+        if (byte_order == 1) != (sys.byteorder == "big"):
+            row.byteswap()
+        rows.append(bytes(array("I", (p & 0xFFFFFF for p in row))))
+    return width, height, rows
+
+
+def runs_of_white(row, width):
+    white = array("I", row)
+    runs, start = [], None
+    for x in range(width):
+        p = white[x]
+        if p not in (0, 0xFFFFFF):
+            raise Mismatch(f"pixel at x = {x} is {p:06x}, neither black nor white")
+        if p and start is None:
+            start = x
+        if not p and start is not None:
+            runs.append((start, x))
+            start = None
+    if start is not None:
+        runs.append((start, width))
+    return runs
+
+
+def check_shot(path):
+    width, height, rows = read_xwd(path)
+    for y, row in enumerate(rows):
+        if row != rows[0]:
+            x = next(x for x in range(width) if row[4 * x:4 * x + 4] != rows[0][4 * x:4 * x + 4])
+            raise Mismatch(f"row {y} differs from row 0 at x = {x}: the bars are not all of full height")
+    runs = runs_of_white(rows[0], width)
+    if len(runs) != 4:
+        raise Mismatch(f"{len(runs)} white bars {runs}, wanted 4")
+    matches = [i for i in cycle(width) if bars(i, width) == runs]
+    if not matches:
+        raise Mismatch(f"white bars at {runs}: no frame of the model puts them there")
+    print(matches[0])
+
+
+def percentile(values, q):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
+
+
+def stats(path, width, height, seconds, cpu_ticks, ticks_per_s):
+    """Figures for the frames of the first SECONDS seconds. The window opens half a frame
+    before the first frame, so that a frame due on its edge is not counted by the rounding of
+    the server's whole-millisecond clock."""
+    _, frames = split_startup(read_damage(path), width, height)
+    t0 = frames[0][0] - FRAME_MS // 2
+    window = [f for f in frames if f[0] - t0 < seconds * 1000]
+    check_order(window, width, height)
+    server_ms = [f[0] for f in window]
+    recorder_ms = [f[1] / 1000.0 for f in window]
+    intervals = [b - a for a, b in zip(recorder_ms, recorder_ms[1:])]
+    deviation = [abs(d - FRAME_MS) for d in intervals]
+    server_deviation = [abs(b - a - FRAME_MS) for a, b in zip(server_ms, server_ms[1:])]
+    # Each frame's lateness against an ideal 50 ms grid; the grid's own start cancels out.
+    lateness = [t - FRAME_MS * k for k, t in enumerate(server_ms)]
+    edge = max(1, len(lateness) // 10)
+    drift = statistics.median(lateness[-edge:]) - statistics.median(lateness[:edge])
+    area = statistics.mean(w * h for _, _, (_, _, w, h) in window)
+    print(f"screen                           {width}x{height}")
+    print(f"frames in {seconds} s                  {len(window)} (target {seconds * 1000 // FRAME_MS}), "
+          f"all in the model's order")
+    print(f"mean interval                    {statistics.mean(intervals):.3f} ms")
+    print(f"99th percentile |interval - 50|  {percentile(deviation, 0.99):.3f} ms by the recorder's clock "
+          f"(max {max(deviation):.3f}); {percentile(server_deviation, 0.99)} ms by the server's whole-ms clock")
+    print(f"drift, last tenth against first  {drift:+.1f} ms (median lateness of each tenth's frames)")
+    print(f"CPU time per second              {cpu_ticks * 1000.0 / ticks_per_s / seconds:.1f} ms/s "
+          f"({cpu_ticks} ticks of 1/{ticks_per_s} s)")
+    print(f"bytes presented per frame        {area * 4:.0f} of {width * height * 4} "
+          f"({area / (width * height):.1%} of width x height x 4)")
+
+
+def main(argv):
+    try:
+        if argv[1] == "bands":
+            check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
+        elif argv[1] == "shot":
+            check_shot(argv[2])
+        elif argv[1] == "same":
+            if read_xwd(argv[2])[2] != read_xwd(argv[3])[2]:
+                raise Mismatch("the screenshots differ")
+        elif argv[1] == "stats":
+            stats(argv[2], *map(int, argv[3:8]))
+        else:
+            raise IndexError
+    except IndexError:
+        print(__doc__, file=sys.stderr)
+        return 2
+    except Mismatch as m:
+        print(f"FAIL: {m}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
