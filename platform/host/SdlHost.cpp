@@ -84,7 +84,7 @@ bool SdlHost::start(std::string& cause) {
         return false;
     }
     window_.reset(SDL_CreateWindow("barslide", main.x, main.y, main.w, main.h,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_SHOWN));
+                                   SDL_WINDOW_BORDERLESS | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN));
     if (!window_) {
         cause = std::string("cannot make the screen window: ") + SDL_GetError();
         return false;
@@ -101,10 +101,15 @@ bool SdlHost::start(std::string& cause) {
         cause = "cannot wrap the screen's pixels";
         return false;
     }
-    if (!SDL_GetWindowSurface(window_.get())) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_.get());
+    if (!surface) {
         cause = std::string("cannot reach the screen window's pixels: ") + SDL_GetError();
         return false;
     }
+    // The screen starts black, not with whatever the display showed beneath the new window.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_ShowWindow(window_.get());
+    SDL_UpdateWindowSurface(window_.get());
     rects_.reserve(64);
     return true;
 }
