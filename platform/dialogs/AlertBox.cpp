@@ -18,7 +18,6 @@ constexpr int kRingPen = 3;
 int widthOf(const Rect& r) { return r.right - r.left; }
 int heightOf(const Rect& r) { return r.bottom - r.top; }
 
-pixman_box32_t boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 Rect centred(const Rect& size, const Rect& screen) {
     const int width = widthOf(size), height = heightOf(size);

@@ -21,7 +21,6 @@ public:
 
     // WaitNextEvent: true with `out` filled when an event came, false once `sleep` ran out.
     bool waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks);
-    void post(const EventRecord& event) { queue_.post(event); }
     // The quit Apple event, as a request to quit from outside becomes.
     void postQuit();
     bool take(EventMask mask, EventRecord& out) { return queue_.take(mask, out); }
@@ -41,8 +40,6 @@ public:
     void pump();
 
     UInt32 ticks() const;
-    Point mouse() const { return mouse_; }
-    bool buttonDown() const { return buttonDown_; }
     EventModifiers modifiers() const;
 
 private:

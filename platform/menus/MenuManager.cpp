@@ -14,8 +14,6 @@ Menu makeApplicationMenu() {
     return Menu(MenuManager::kApplicationMenu, name, {MenuItemResource{"Quit " + name, 'Q', true}});
 }
 
-Region regionOf(const pixman_box32_t& b) { return Region(b.x1, b.y1, b.x2, b.y2); }
-
 // Menu number in the high half, item number in the low half.
 SInt32 menuResult(SInt16 id, int item) {
     return static_cast<SInt32>(static_cast<UInt32>(static_cast<UInt16>(id)) << 16 | static_cast<UInt16>(item));
@@ -140,25 +138,25 @@ void MenuManager::follow(int x, int y) {
     if (const Menu* m = bar_.titleAt(x, y); m && (!open_ || &open_->menu() != m)) pullDown(*m);
     const int item = open_ ? open_->itemAt(x, y) : 0;
     if (item == hot_) return;
-    Region changed = regionOf(open_->itemBox(hot_));
-    changed.unite(regionOf(open_->itemBox(item)));
+    Region changed = Region::fromBox(open_->itemBox(hot_));
+    changed.unite(Region::fromBox(open_->itemBox(item)));
     hot_ = item;
     repaint(changed);
 }
 
 void MenuManager::pullDown(const Menu& menu) {
-    Region changed = open_ ? regionOf(open_->box()) : Region();
+    Region changed = open_ ? Region::fromBox(open_->box()) : Region();
     open_.emplace(menu, bar_.titleBox(menu.id()), font_(), screen_.bounds());
     hot_ = 0;
-    changed.unite(regionOf(open_->box()));
+    changed.unite(Region::fromBox(open_->box()));
     changed.unite(bar_.highlight(menu.id()));
-    windows_.cover(regionOf(open_->box()));
+    windows_.cover(Region::fromBox(open_->box()));
     repaint(changed);
 }
 
 void MenuManager::close() {
     if (!open_) return;
-    const Region covered = regionOf(open_->box());
+    const Region covered = Region::fromBox(open_->box());
     open_.reset();
     hot_ = 0;
     windows_.cover(Region());

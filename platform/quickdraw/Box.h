@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "MacTypes.h"
+
 namespace toolbox {
 
 inline bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
@@ -25,6 +27,8 @@ inline bool covers(const pixman_box32_t& outer, const pixman_box32_t& inner) {
 }
 
 inline bool contains(const pixman_box32_t& b, int x, int y) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; }
+
+inline pixman_box32_t boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 
 inline pixman_box32_t inset(const pixman_box32_t& b, int by) { return {b.x1 + by, b.y1 + by, b.x2 - by, b.y2 - by}; }
 

@@ -11,7 +11,7 @@ Port::Port(int width, int height)
       back_(kWhitePixel) {}
 
 void Port::fill(const Rect& r, uint32_t pixel) {
-    const pixman_box32_t inside = intersection({r.left, r.top, r.right, r.bottom}, {0, 0, bounds_.right, bounds_.bottom});
+    const pixman_box32_t inside = intersection(boxOf(r), boxOf(bounds_));
     if (isEmpty(inside)) return;
     if (!clip_) {
         pixels_.fill(inside, pixel);

@@ -17,10 +17,6 @@ void Region::setRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     pixman_region32_reset(&region_, &box);
 }
 
-bool Region::contains(int32_t x, int32_t y) const {
-    return pixman_region32_contains_point(const_cast<pixman_region32_t*>(&region_), x, y, nullptr);
-}
-
 Rect Region::bounds() const {
     if (empty()) return Rect{0, 0, 0, 0};
     const auto& e = region_.extents;

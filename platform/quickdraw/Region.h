@@ -21,6 +21,7 @@ public:
     ~Region() { pixman_region32_fini(&region_); }
 
     static Region fromRect(const Rect& r) { return Region(r.left, r.top, r.right, r.bottom); }
+    static Region fromBox(const pixman_box32_t& b) { return Region(b.x1, b.y1, b.x2, b.y2); }
 
     // An empty or inverted rectangle makes the region empty.
     void setRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
@@ -28,7 +29,6 @@ public:
     void clear() { pixman_region32_clear(&region_); }
 
     bool empty() const { return !pixman_region32_not_empty(&region_); }
-    bool contains(int32_t x, int32_t y) const;
     const pixman_box32_t& extents() const { return region_.extents; }
     Rect bounds() const;
     std::span<const pixman_box32_t> boxes() const;
@@ -37,11 +37,6 @@ public:
     void intersect(const Region& other) { pixman_region32_intersect(&region_, &region_, &other.region_); }
     void subtract(const Region& other) { pixman_region32_subtract(&region_, &region_, &other.region_); }
     void translate(int32_t dx, int32_t dy) { pixman_region32_translate(&region_, dx, dy); }
-
-    bool operator==(const Region& other) const { return pixman_region32_equal(&region_, &other.region_); }
-
-    pixman_region32_t* raw() { return &region_; }
-    const pixman_region32_t* raw() const { return &region_; }
 
 private:
     pixman_region32_t region_;

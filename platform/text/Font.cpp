@@ -50,8 +50,6 @@ std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
 
 int Font::height() const { return TTF_FontHeight(font_.get()); }
 
-int Font::ascent() const { return TTF_FontAscent(font_.get()); }
-
 int Font::width(std::string_view text) const {
     int w = 0, h = 0;
     const std::string s(text);

@@ -20,7 +20,6 @@ public:
     static std::unique_ptr<Font> open(int pixelSize, std::string& cause);
 
     int height() const;
-    int ascent() const;
     int width(std::string_view text) const;
     // Draws `text` with its top-left corner at (x, y), blended over what is there, only
     // inside `clip`.

@@ -64,8 +64,7 @@ pixman_box32_t Window::structureBox() const {
 }
 
 Region Window::structure() const {
-    const auto b = structureBox();
-    return Region(b.x1, b.y1, b.x2, b.y2);
+    return Region::fromBox(structureBox());
 }
 
 pixman_box32_t Window::titleBar() const {
