@@ -76,11 +76,8 @@ void Compositor::recompose(const Region& requested) {
         if (part.empty()) continue;
         const bool titled = window.frame() == Window::Frame::document && !window.title().empty();
         paintFrame(screen, part, window, titled && titleFont_ ? titleFont_() : nullptr);
-        const Rect& c = window.content();
-        part.intersect(Region::fromRect(c));
-        for (const auto& box : part.boxes())
-            screen.copy(window.port().pixels(), {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top},
-                        box.x1, box.y1);
+        part.intersect(Region::fromRect(window.content()));
+        showContent(window, part);
     }
     if (overlay_) overlay_(screen, area);
     pending_.unite(area);
@@ -98,19 +95,22 @@ void Compositor::flush(Window& window, const Region* area) {
     flushed_.intersect(scratch_);
     if (flushed_.boxes().size() == 1 || flushed_.empty()) port.markFlushed(flushed_.extents());
 
-    const Rect& c = window.content();
-    flushed_.translate(c.left, c.top);
+    flushed_.translate(window.content().left, window.content().top);
     flushed_.intersect(window.visible());
-    Surface& screen = screen_.surface();
-    for (const auto& box : flushed_.boxes())
-        screen.copy(port.pixels(), {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top}, box.x1,
-                    box.y1);
+    showContent(window, flushed_);
     if (!pending_.empty()) {
         pending_.unite(flushed_);
         presentPending();
         return;
     }
     present(flushed_);
+}
+
+void Compositor::showContent(const Window& window, const Region& area) {
+    const Rect& c = window.content();
+    for (const auto& box : area.boxes())
+        screen_.surface().copy(window.port().pixels(),
+                               {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top}, box.x1, box.y1);
 }
 
 void Compositor::presentPending() {

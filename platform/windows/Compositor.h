@@ -33,6 +33,8 @@ public:
     void setTitleFont(FontSource source) { titleFont_ = std::move(source); }
 
 private:
+    // Copies what the port holds to the screen, inside `area` (global, within the content).
+    void showContent(const Window& window, const Region& area);
     void present(const Region& region);
 
     Host& host_;
