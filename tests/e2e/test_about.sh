@@ -1,20 +1,17 @@
 #!/usr/bin/env bash
 # The About alert on a real X server: its Command key shows it over the moving bars, the bars
 # go on moving behind it without touching it, Return dismisses it, and barslide runs on until
-# SIGTERM ends it with status 0.
-# Usage: test_about.sh path/to/barslide   (BARSLIDE_E2E_SHOTS=dir keeps the screenshots as PNG)
-set -euo pipefail
+# SIGTERM ends it with status 0. BARSLIDE_E2E_SHOTS=dir keeps the screenshots as PNG.
+source "$(dirname "$0")/lib.sh" "$@"
 
-here=$(cd "$(dirname "$0")" && pwd)
-resources=$here/../../resources/barslide.json
-source "$here/x11.sh"
-start_xvfb
+RESOURCES=$E2E_DIR/../../resources/barslide.json
+WIDTH=1024 HEIGHT=768
 
 shot() {
-    xwd -root -silent | convert xwd:- -depth 8 "rgb:$work/$1.rgb"
+    xwd -root -silent | convert xwd:- -depth 8 "rgb:$SCRATCH/$1.rgb"
     if [ -n "${BARSLIDE_E2E_SHOTS:-}" ]; then
         mkdir -p "$BARSLIDE_E2E_SHOTS"
-        convert -size 1024x768 -depth 8 "rgb:$work/$1.rgb" "$BARSLIDE_E2E_SHOTS/about-$1.png"
+        convert -size ${WIDTH}x${HEIGHT} -depth 8 "rgb:$SCRATCH/$1.rgb" "$BARSLIDE_E2E_SHOTS/about-$1.png"
     fi
 }
 
@@ -22,10 +19,12 @@ shot() {
 about_key=$(python3 -c '
 import json, sys
 menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
-print(menus[128]["items"][0]["key"].lower())' "$resources")
+print(menus[128]["items"][0]["key"].lower())' "$RESOURCES")
 
-start_barslide "${1:?usage: $0 path/to/barslide}"
-sleep 0.5
+start_xvfb 92 ${WIDTH}x${HEIGHT}
+start_damage_recorder "$SCRATCH/damage.log"
+start_program
+wait_first_band "$SCRATCH/damage.log" $WIDTH $HEIGHT
 shot before
 xdotool key "ctrl+$about_key"
 sleep 0.5
@@ -35,13 +34,13 @@ shot during2
 xdotool key Return
 sleep 0.5
 shot after
-kill -0 "$app" 2>/dev/null || fail "barslide ended when the alert was dismissed"
+! process_gone "$PROGRAM_PID" || fail "barslide ended when the alert was dismissed"
 
-python3 - "$resources" "$work" <<'PY' || fail "the screenshots do not show the alert as they should"
+python3 - "$RESOURCES" "$SCRATCH" $WIDTH $HEIGHT <<'PY' || fail "the screenshots do not show the alert as they should"
 import json, sys
 
-resources, work = sys.argv[1], sys.argv[2]
-W, H = 1024, 768
+resources, shots = sys.argv[1], sys.argv[2]
+W, H = int(sys.argv[3]), int(sys.argv[4])
 alert = next(a for a in json.load(open(resources))["alerts"] if a["id"] == 200)
 b = alert["bounds"]
 w, h = b["right"] - b["left"], b["bottom"] - b["top"]
@@ -50,7 +49,7 @@ frame = 4  # the alert's frame around its content
 box = (left - frame, top - frame, left + w + frame, top + h + frame)
 
 def load(name):
-    data = open(f"{work}/{name}.rgb", "rb").read()
+    data = open(f"{shots}/{name}.rgb", "rb").read()
     return lambda x, y: data[3 * (y * W + x):3 * (y * W + x) + 3]
 
 before, d1, d2, after = (load(n) for n in ("before", "during1", "during2", "after"))
@@ -91,10 +90,9 @@ print(f"alert box {box}; {changed} sampled pixels changed outside it between the
 sys.exit(1 if problems else 0)
 PY
 
-kill -TERM "$app"
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" -eq 0 ] || fail "SIGTERM ended barslide with status $status, not 0"
-[ -s "$work/stderr" ] && fail "barslide wrote to stderr"
+kill -TERM "$PROGRAM_PID"
+wait_exit "$PROGRAM_PID" 10000
+PROGRAM_PID=
+[ "$EXIT_STATUS" -eq 0 ] || fail "SIGTERM ended barslide with status $EXIT_STATUS, not 0"
+[ ! -s "$SCRATCH/program.err" ] || fail "barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
 echo "PASS: the About alert shows over the moving bars and Return dismisses it"

@@ -1,21 +1,21 @@
 #!/usr/bin/env bash
 # Ctrl+Q, the platform application menu's Quit, ends barslide through its quit handler with
-# status 0; a plain Q does not. Usage: test_ctrl_q.sh BARSLIDE
-set -uo pipefail
-source "$(dirname "$0")/x11.sh"
-start_xvfb
-start_barslide "$1"
+# status 0; a plain Q does not.
+source "$(dirname "$0")/lib.sh" "$@"
+
+start_xvfb 91 1024x768
+start_damage_recorder "$SCRATCH/damage.log"
+start_program
+# In its event loop, so that the keys reach the program and not its start-up.
+wait_first_band "$SCRATCH/damage.log" 1024 768
 
 xdotool key q
 sleep 0.5
-kill -0 "$app" 2>/dev/null || fail "a plain Q ended barslide"
+! process_gone "$PROGRAM_PID" || fail "a plain Q ended barslide: $(cat "$SCRATCH/program.err")"
 
 xdotool key ctrl+q
-for _ in $(seq 40); do kill -0 "$app" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$app" 2>/dev/null && fail "still running 2 s after Ctrl+Q"
-status=0
-wait "$app" || status=$?
-app=
-[ "$status" -eq 0 ] || fail "exit status $status after Ctrl+Q"
-[ -s "$work/stderr" ] && fail "barslide wrote to stderr"
+wait_exit "$PROGRAM_PID" 2000
+PROGRAM_PID=
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS after Ctrl+Q"
+[ ! -s "$SCRATCH/program.err" ] || fail "barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
 echo "PASS: Ctrl+Q ended barslide with status 0"
