@@ -34,7 +34,6 @@ constexpr int kOkX = kLeft + 271, kOkY = kTop + 85;      // the middle of the bu
 constexpr int kTextX = kLeft + 60, kTextY = kTop + 20;   // on the text
 
 HostInput key(uint8_t c, KeyInput::Phase phase = KeyInput::Phase::down) { return KeyInput{phase, c, {}}; }
-HostInput mouse(MouseInput::Phase phase, int x, int y) { return MouseInput{phase, x, y, {}}; }
 
 // The screen as it is while a timer fires, once.
 struct Snapshot {
@@ -96,6 +95,8 @@ struct Dismissal {
     DialogItemIndex expected;       // 0: it stayed up until the quit request that follows at 1 s
 };
 
+void PrintTo(const Dismissal& d, std::ostream* os) { *os << d.name; }
+
 class AlertDismissalTest : public AlertTest, public ::testing::WithParamInterface<Dismissal> {};
 
 TEST_P(AlertDismissalTest, EndsOnlyOnTheKeysAndClicksThatDismissIt) {
@@ -127,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
         Dismissal{"ClickOutsideAlert", {mouse(MouseInput::Phase::down, 5, 5), mouse(MouseInput::Phase::up, 5, 5)}, 0},
         Dismissal{"OtherKey", {key('x')}, 0}, Dismissal{"ReturnRepeating", {key(0x0D, KeyInput::Phase::repeat)}, 0},
         Dismissal{"ReturnReleased", {key(0x0D, KeyInput::Phase::up)}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(AlertTest, EscapeChoosesTheSecondButtonAndReturnTheFirst) {
     AlertResource alert = aboutAlert();

@@ -19,7 +19,7 @@ constexpr auto kInterval = std::chrono::milliseconds(50);
 }  // namespace
 
 TEST_F(ToolboxTest, AnEventTheMaskLeavesOutWaitsItsTurn) {
-    host().inject(MouseInput{MouseInput::Phase::down, 10, 20, {}});
+    host().inject(mouse(MouseInput::Phase::down, 10, 20));
     host().inject(KeyInput{KeyInput::Phase::down, 'a', {}});
     EventRecord e;
     ASSERT_TRUE(WaitNextEvent(keyDownMask, &e, 0, nullptr));

@@ -1,9 +1,10 @@
-// The Toolbox started afresh on a headless host for each test.
+// The Toolbox started afresh on a headless host for each test, and the helpers the tests share.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "Toolbox.h"
 #include "core/Toolbox.h"
@@ -26,3 +27,26 @@ protected:
 private:
     toolbox::HeadlessHost* host_ = nullptr;
 };
+
+// A document window whose content is the given global rectangle, in front of the others. The
+// current port is left as it was.
+inline WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
+    Rect bounds;
+    SetRect(&bounds, left, top, right, bottom);
+    return NewCWindow(nullptr, &bounds, (ConstStr255Param) "\004Test", true, zoomDocProc, (WindowRef)-1L, true, 0);
+}
+
+// What the window's own port holds at (x, y) of its content, whatever reached the screen.
+inline uint32_t portPixel(WindowRef w, int x, int y) {
+    return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
+}
+
+// Names each case of a parameterised test by its parameter's name.
+inline constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
+
+inline toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, int x, int y) { return {phase, x, y, {}}; }
+
+// At the middle of the box.
+inline toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, const pixman_box32_t& at) {
+    return mouse(phase, (at.x1 + at.x2) / 2, (at.y1 + at.y2) / 2);
+}

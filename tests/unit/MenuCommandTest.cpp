@@ -1,6 +1,8 @@
 // The program's menu bar and menu commands, on the headless Toolbox.
 #include <sys/wait.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,8 @@
 #include "main.h"
 
 int BarslideMain(int argc, char* argv[]);
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -19,6 +23,16 @@ std::vector<std::string> itemTexts(SInt16 menu) {
     const toolbox::Menu* m = toolbox::Toolbox::get().menus.menu(menu);
     for (int i = 1; m && i <= m->count(); ++i) texts.push_back(m->item(i)->text);
     return texts;
+}
+
+// The windows on the screen, front first, as they are when a timer fires, once.
+struct WindowsSeen {
+    std::optional<std::vector<Rect>> contents;
+};
+
+void lookAtWindows(EventLoopTimerRef, void* inUserData) {
+    auto& seen = static_cast<WindowsSeen*>(inUserData)->contents.emplace();
+    for (const auto& w : toolbox::Toolbox::get().windows.frontToBack()) seen.push_back(w->content());
 }
 
 }  // namespace
@@ -77,18 +91,32 @@ TEST_P(DoMenuCommandTable, RemovesTheHighlightAfterEveryCommandThatReturns) {
     startUp();
     HiliteMenu(128);
     ASSERT_EQ(tb().menus.highlighted(), 128);
-    // Return dismisses the About alert; the other commands never read it.
-    host().inject(toolbox::KeyInput{toolbox::KeyInput::Phase::down, 0x0D, {}});
+    // The About alert is to be up 100 ms on, and Return dismisses it 100 ms later; the other
+    // commands return before either.
+    WindowsSeen seen;
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0, lookAtWindows, &seen, nullptr);
+    host().injectAt(host().now() + 200ms, toolbox::KeyInput{toolbox::KeyInput::Phase::down, 0x0D, {}});
     const size_t presents = host().presentCount(), windows = tb().windows.frontToBack().size();
+    const auto start = host().now();
 
     DoMenuCommand(GetParam().menuResult);
 
     EXPECT_EQ(tb().menus.highlighted(), 0);
-    EXPECT_FALSE(gQuitFlag);
-    if (!GetParam().showsAlert) {
-        // Nothing else happened: nothing reached the screen, no window came or went.
+    EXPECT_EQ(tb().windows.frontToBack().size(), windows) << "no window came or stayed";
+    if (GetParam().showsAlert) {
+        ASSERT_TRUE(seen.contents) << "returned before the alert could have been seen";
+        ASSERT_EQ(seen.contents->size(), windows + 1) << "no window in front of the program's";
+        // The one in front is the alert's: of its size, over the program's full-screen window.
+        const Rect& bounds = tb().resources.alert(200)->bounds;
+        const Rect& front = seen.contents->front();
+        EXPECT_EQ(front.right - front.left, bounds.right - bounds.left);
+        EXPECT_EQ(front.bottom - front.top, bounds.bottom - bounds.top);
+        EXPECT_EQ((host().now() - start) / 1ms, 200) << "returned before Return dismissed the alert, or after";
+    } else {
+        // Nothing else happened: no wait, no quit, nothing reached the screen.
+        EXPECT_EQ((host().now() - start) / 1ms, 0);
+        EXPECT_FALSE(gQuitFlag);
         EXPECT_EQ(host().presentCount(), presents);
-        EXPECT_EQ(tb().windows.frontToBack().size(), windows);
     }
 }
 
@@ -102,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DoMenuCommandTable,
                                            Command{"OtherMenu", menuResult(131, 1), false},
                                            Command{"ApplicationMenu", menuResult(-16384, 1), false},
                                            Command{"NothingChosen", 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 TEST_F(ProgramMenuTest, QuitNowEndsTheProcessWithoutTheQuitFlag) {
     startUp();

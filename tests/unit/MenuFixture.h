@@ -26,10 +26,6 @@ protected:
         SetMenuBar(bar);
     }
 
-    static toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, const pixman_box32_t& at) {
-        return {phase, (at.x1 + at.x2) / 2, (at.y1 + at.y2) / 2, {}};
-    }
-
 private:
     static constexpr const char* kResources = R"({
       "menuBars": [{"id": 1, "menus": [5, 6]}],

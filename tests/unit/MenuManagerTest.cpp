@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Choice{"OnTitleOnly", {{5, 0}, {5, 0}}, 0, 0},
                       Choice{"IntoTheNextMenu", {{5, 0}, {6, 0}, {6, 1}}, menuResult(6, 1), 6},
                       Choice{"OffTheMenu", {{5, 0}, {5, 1}, {0, 0}}, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(MenuSelectTest, ApplicationMenuQuitPostsTheQuitEventAndChoosesNothing) {
     const SInt16 app = MenuManager::kApplicationMenu;

@@ -15,16 +15,6 @@ GrafPtr currentPort() {
     return port;
 }
 
-WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
-    Rect bounds;
-    SetRect(&bounds, left, top, right, bottom);
-    return NewCWindow(nullptr, &bounds, (ConstStr255Param) "\004Test", true, zoomDocProc, (WindowRef)-1L, true, 0);
-}
-
-uint32_t portPixel(WindowRef w, int x, int y) {
-    return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
-}
-
 class ProgramTest : public ToolboxTest {
 protected:
     void SetUp() override {
@@ -101,7 +91,7 @@ TEST_F(ProgramTest, EventsThatDoNothing) {
 TEST_F(ProgramTest, AQuitEventEndsTheProgramRightAfterItsDispatch) {
     DrawWindow(gWindow);
     host().inject(toolbox::QuitRequest{});
-    host().inject(MouseInput{MouseInput::Phase::down, 5, 5, {}});
+    host().inject(mouse(MouseInput::Phase::down, 5, 5));
     // What the program left queued shows on the way out.
     std::atexit([] { std::fprintf(stderr, "queued=%zu\n", toolbox::Toolbox::get().events.queued()); });
     EXPECT_EXIT(EventLoop(), testing::ExitedWithCode(0), "queued=1");
@@ -172,13 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CommandUp", keyUp, cmdKey, '.', false},
                       KeyCase{"CommandMatchingNothing", keyDown, cmdKey, 'z', false},
                       KeyCase{"HighCharacter", keyDown, cmdKey, '\xE9', false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(ProgramTest, AClickInTheMenuBarThatChoosesNothingOnlyRemovesTheHighlight) {
     MakeMenu();
     DrawWindow(gWindow);
     ShowMenuBar();
-    host().inject(MouseInput{MouseInput::Phase::up, 300, 300, {}});  // released off every menu
+    host().inject(mouse(MouseInput::Phase::up, 300, 300));  // released off every menu
     EventRecord e{mouseDown, 0, 0, {5, 60}, 0};
     WindowRef found;
     ASSERT_EQ(FindWindow(e.where, &found), inMenuBar);

@@ -2,22 +2,15 @@
 
 namespace {
 
-// A document window whose content is the given global rectangle, its port current.
-WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
-    Rect bounds;
-    SetRect(&bounds, left, top, right, bottom);
-    WindowRef w = NewCWindow(nullptr, &bounds, (ConstStr255Param) "\004Test", true, zoomDocProc, (WindowRef)-1L,
-                             true, 0);
+// A document window to draw in: its port current.
+WindowRef makeCanvas(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
+    WindowRef w = makeDocument(left, top, right, bottom);
     SetPortWindowPort(w);
     return w;
 }
 
 const RGBColor kWhiteC{0xFFFF, 0xFFFF, 0xFFFF};
 const RGBColor kBlackC{0, 0, 0};
-
-uint32_t portPixel(WindowRef w, int x, int y) {
-    return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
-}
 
 }  // namespace
 
@@ -32,7 +25,7 @@ TEST_F(ToolboxTest, SetRectTakesLeftTopRightBottom) {
 
 TEST_F(ToolboxTest, PaintRectFillsWithTheForeColourClippedToThePort) {
     HideMenuBar();
-    WindowRef w = makeDocument(100, 100, 200, 150);
+    WindowRef w = makeCanvas(100, 100, 200, 150);
     RGBBackColor(&kWhiteC);
     RGBForeColor(&kBlackC);
     Rect r;
@@ -45,7 +38,7 @@ TEST_F(ToolboxTest, PaintRectFillsWithTheForeColourClippedToThePort) {
 }
 
 TEST_F(ToolboxTest, EmptyAndInvertedRectsPaintNothing) {
-    WindowRef w = makeDocument(100, 100, 200, 150);
+    WindowRef w = makeCanvas(100, 100, 200, 150);
     RGBForeColor(&kBlackC);
     for (const Rect& r : {Rect{10, 10, 10, 20}, Rect{10, 20, 20, 10}, Rect{20, 10, 10, 20}}) PaintRect(&r);
     for (int x = 0; x < 100; ++x)
@@ -53,7 +46,7 @@ TEST_F(ToolboxTest, EmptyAndInvertedRectsPaintNothing) {
 }
 
 TEST_F(ToolboxTest, SixteenBitEdgesNeitherOverflowNorWrap) {
-    WindowRef w = makeDocument(0, 30, 64, 94);
+    WindowRef w = makeCanvas(0, 30, 64, 94);
     RGBForeColor(&kBlackC);
     Rect all{INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
     PaintRect(&all);
@@ -67,7 +60,7 @@ TEST_F(ToolboxTest, SixteenBitEdgesNeitherOverflowNorWrap) {
 }
 
 TEST_F(ToolboxTest, EraseRectBetweenBeginAndEndUpdateTouchesOnlyTheUpdateRegion) {
-    WindowRef w = makeDocument(100, 100, 200, 150);
+    WindowRef w = makeCanvas(100, 100, 200, 150);
     BeginUpdate(w);  // a new window needs updating whole; take that first
     EndUpdate(w);
     RGBBackColor(&kBlackC);
@@ -88,7 +81,7 @@ TEST_F(ToolboxTest, EraseRectBetweenBeginAndEndUpdateTouchesOnlyTheUpdateRegion)
 
 TEST_F(ToolboxTest, OnlyFlushedPixelsReachTheScreen) {
     HideMenuBar();
-    WindowRef w = makeDocument(100, 100, 300, 200);
+    WindowRef w = makeCanvas(100, 100, 300, 200);
     QDFlushPortBuffer(GetWindowPort(w), nullptr);
     host().clearPresents();
 
@@ -124,8 +117,8 @@ TEST_F(ToolboxTest, OnlyFlushedPixelsReachTheScreen) {
 
 TEST_F(ToolboxTest, AFlushIsClippedToWhatOfTheWindowShows) {
     HideMenuBar();
-    WindowRef back = makeDocument(0, 30, 300, 200);
-    WindowRef front = makeDocument(100, 60, 200, 120);
+    WindowRef back = makeCanvas(0, 30, 300, 200);
+    WindowRef front = makeCanvas(100, 60, 200, 120);
     (void)front;
     QDFlushPortBuffer(GetWindowPort(back), nullptr);
     SetPortWindowPort(back);
@@ -189,13 +182,13 @@ TEST_F(ToolboxTest, RegionsFollowTheirRectangles) {
 }
 
 TEST_F(ToolboxTest, AReferenceKeptPastItsDisposalNamesNothingNew) {
-    WindowRef old = makeDocument(100, 100, 200, 200);
+    WindowRef old = makeCanvas(100, 100, 200, 200);
     GrafPtr saved;
     GetPort(&saved);
     RgnHandle oldRgn = NewRgn();
     DisposeWindow(old);
     DisposeRgn(oldRgn);
-    WindowRef fresh = makeDocument(100, 100, 200, 200);
+    WindowRef fresh = makeCanvas(100, 100, 200, 200);
     RgnHandle freshRgn = NewRgn();
     Rect r;
     SetRect(&r, 0, 0, 10, 10);

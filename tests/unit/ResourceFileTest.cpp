@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Fixture.h"
 #include "resources/ResourceManager.h"
 
 using toolbox::ResourceFile;
@@ -120,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(
                 "nested deeper than 8"},
         BadFile{"TooLarge", std::string(ResourceFile::kMaxBytes + 1, ' '), "larger than 65536 bytes"},
         BadFile{"InvalidUtf8", menuWith("{\"text\":\"\xff\"}"), "parse error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);

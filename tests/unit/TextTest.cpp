@@ -18,10 +18,13 @@ std::vector<std::string> wordsOf(std::string_view text) {
 }  // namespace
 
 struct Breaking {
+    const char* name;
     const char* text;
     int width;
     size_t lines;
 };
+
+void PrintTo(const Breaking& c, std::ostream* os) { *os << c.name; }
 
 class LineBreaksTest : public ToolboxTest, public ::testing::WithParamInterface<Breaking> {};
 
@@ -29,28 +32,29 @@ class LineBreaksTest : public ToolboxTest, public ::testing::WithParamInterface<
 TEST_P(LineBreaksTest, FillsLinesUpToTheWidth) {
     const toolbox::Font* font = toolbox::Toolbox::get().systemFont();
     ASSERT_NE(font, nullptr);
-    const auto& [text, width, expectedLines] = GetParam();
+    const Breaking& c = GetParam();
 
-    const auto lines = toolbox::breakLines(*font, text, width);
+    const auto lines = toolbox::breakLines(*font, c.text, c.width);
 
     std::vector<std::string> kept;
     for (const auto line : lines) {
         const auto words = wordsOf(line);
         if (words.size() > 1) {
-            EXPECT_LE(font->width(line), width) << line;
+            EXPECT_LE(font->width(line), c.width) << line;
         }
         kept.insert(kept.end(), words.begin(), words.end());
     }
-    EXPECT_EQ(kept, wordsOf(text));
-    EXPECT_EQ(lines.size(), expectedLines);
+    EXPECT_EQ(kept, wordsOf(c.text));
+    EXPECT_EQ(lines.size(), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, LineBreaksTest,
-    ::testing::Values(Breaking{"Four white bars slide across a black screen.", 10000, 1},
-                      Breaking{"Four white bars slide across a black screen.", 1, 8},
-                      Breaking{"barslide\rFour bars\r\nslide.\n\nEnd", 10000, 5},
-                      Breaking{"   ", 100, 1}, Breaking{"", 100, 1}));
+    ::testing::Values(Breaking{"AllOnOneWideLine", "Four white bars slide across a black screen.", 10000, 1},
+                      Breaking{"AWordALineWhenNarrow", "Four white bars slide across a black screen.", 1, 8},
+                      Breaking{"EveryLineEndBreaks", "barslide\rFour bars\r\nslide.\n\nEnd", 10000, 5},
+                      Breaking{"OnlySpaces", "   ", 100, 1}, Breaking{"Empty", "", 100, 1}),
+    caseName);
 
 int distance(uint32_t a, uint32_t b) {
     int d = 0;
@@ -59,8 +63,11 @@ int distance(uint32_t a, uint32_t b) {
 }
 
 struct Ink {
+    const char* name;
     uint32_t ink, paper;
 };
+
+void PrintTo(const Ink& c, std::ostream* os) { *os << c.name; }
 
 class FontDrawTest : public ToolboxTest, public ::testing::WithParamInterface<Ink> {};
 
@@ -69,7 +76,7 @@ class FontDrawTest : public ToolboxTest, public ::testing::WithParamInterface<In
 TEST_P(FontDrawTest, InksOnlyTheGlyphsInsideTheClip) {
     const toolbox::Font* font = toolbox::Toolbox::get().systemFont();
     ASSERT_NE(font, nullptr);
-    const auto [ink, paper] = GetParam();
+    const uint32_t ink = GetParam().ink, paper = GetParam().paper;
     const std::string text = "OK barslide";
     const int width = font->width(text), height = font->height();
     toolbox::Surface surface(width + 20, height + 20, paper);
@@ -90,7 +97,9 @@ TEST_P(FontDrawTest, InksOnlyTheGlyphsInsideTheClip) {
     EXPECT_EQ(outside, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, FontDrawTest,
-                         ::testing::Values(Ink{toolbox::pixelOf(0, 0, 0), toolbox::pixelOf(0xFFFF, 0xFFFF, 0xFFFF)},
-                                           Ink{toolbox::pixelOf(0xFFFF, 0xFFFF, 0xFFFF), toolbox::pixelOf(0, 0, 0)},
-                                           Ink{toolbox::pixelOf(0xFFFF, 0, 0), toolbox::pixelOf(0, 0, 0xFFFF)}));
+INSTANTIATE_TEST_SUITE_P(
+    Colours, FontDrawTest,
+    ::testing::Values(Ink{"BlackOnWhite", toolbox::pixelOf(0, 0, 0), toolbox::pixelOf(0xFFFF, 0xFFFF, 0xFFFF)},
+                      Ink{"WhiteOnBlack", toolbox::pixelOf(0xFFFF, 0xFFFF, 0xFFFF), toolbox::pixelOf(0, 0, 0)},
+                      Ink{"RedOnBlue", toolbox::pixelOf(0xFFFF, 0, 0), toolbox::pixelOf(0, 0, 0xFFFF)}),
+    caseName);

@@ -5,17 +5,9 @@ using toolbox::MouseInput;
 
 namespace {
 
-WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
-    Rect bounds;
-    SetRect(&bounds, left, top, right, bottom);
-    return NewCWindow(nullptr, &bounds, (ConstStr255Param) "\004Test", true, zoomDocProc, (WindowRef)-1L, true, 0);
-}
-
 Point at(SInt16 h, SInt16 v) { return Point{v, h}; }
 
 EventRecord mouseDownAt(Point where) { return EventRecord{mouseDown, 0, 0, where, 0}; }
-
-MouseInput mouse(MouseInput::Phase phase, int x, int y) { return MouseInput{phase, x, y, {}}; }
 
 }  // namespace
 
