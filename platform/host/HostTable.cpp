@@ -8,19 +8,16 @@ namespace toolbox {
 
 namespace {
 
-struct HostEntry {
-    const char* name;
-    std::unique_ptr<Host> (*open)(std::string& cause);
-};
+using OpenHost = std::unique_ptr<Host> (*)(std::string& cause);
 
 // The headless host is not here: only tests and benchmarks choose it, by hand.
-constexpr std::array kHosts{HostEntry{"sdl", SdlHost::open}};
+constexpr std::array<OpenHost, 1> kHosts{SdlHost::open};
 
 }  // namespace
 
 std::unique_ptr<Host> openHost(std::string& cause) {
-    for (const auto& entry : kHosts)
-        if (auto host = entry.open(cause)) return host;
+    for (OpenHost open : kHosts)
+        if (auto host = open(cause)) return host;
     return nullptr;
 }
 
