@@ -30,13 +30,21 @@ Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
 Toolbox::Toolbox(std::unique_ptr<Host> host)
     : host_(std::move(host)),
       screen(*host_),
-      windows(screen.bounds()),
+      windows(screen.bounds(), *host_),
       compositor(*host_, screen, windows),
       events(*host_, compositor, windows),
       menus(screen, windows, compositor, events, resources, [this] { return systemFont(); }),
       dialogs(screen, windows, compositor, events),
       regions(windows) {
     compositor.setTitleFont([this] { return systemFont(); });
+    events.onScreenChange([this](int width, int height) { changeScreen(width, height); });
+}
+
+void Toolbox::changeScreen(int width, int height) {
+    screen.resize(width, height);
+    windows.resizeScreen(screen.bounds());
+    menus.screenChanged();
+    compositor.recompose(Region::fromRect(screen.bounds()));
 }
 
 Toolbox::~Toolbox() = default;

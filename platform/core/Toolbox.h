@@ -41,6 +41,10 @@ public:
     [[noreturn]] void exit();
 
 private:
+    // The main screen has a new size: the screen, the windows that covered it and the menu
+    // bar follow, and everything is presented again.
+    void changeScreen(int width, int height);
+
     std::unique_ptr<Host> host_;
     // Before the managers: the menu bar draws its titles as soon as it is made.
     std::unique_ptr<Font> font_;

@@ -2,6 +2,7 @@
 // the wait blocks in the host until the earliest thing that is due.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     bool quitQueued() const;
     // No input can come any more (a scripted host at its end): modal loops must not wait.
     bool inputExhausted() const { return host_.inputExhausted(); }
+
+    // Called when the host's main screen changes size, before the input after it is read.
+    void onScreenChange(std::function<void(int width, int height)> handler) { screenChanged_ = std::move(handler); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
     bool removeTimer(EventLoopTimerRef ref);
@@ -61,6 +65,7 @@ private:
     bool buttonDown_ = false;
     uint32_t lastTimerId_ = 0;
     int firing_ = 0;
+    std::function<void(int, int)> screenChanged_;
 };
 
 }  // namespace toolbox

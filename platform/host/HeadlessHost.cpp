@@ -1,7 +1,8 @@
 #include "host/HeadlessHost.h"
 
 #include <algorithm>
-#include <new>
+
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -9,19 +10,29 @@ namespace {
 constexpr size_t kRecordLimit = 4096;
 }
 
-HeadlessHost::HeadlessHost(int width, int height)
-    : screen_(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, nullptr, 0)) {
-    if (!screen_) throw std::bad_alloc();
+HeadlessHost::HeadlessHost(int width, int height) : screen_(std::make_unique<Surface>(width, height, kBlackPixel)) {}
+
+std::unique_ptr<PixelBuffer> HeadlessHost::allocate(int width, int height) {
+    ++allocated_;
+    return std::make_unique<MemoryPixels>(width, height);
 }
 
-void HeadlessHost::present(std::span<const pixman_box32_t> boxes) {
+void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
     ++presentCount_;
+    const Surface& shown = *screen_;
+    const pixman_box32_t screen{0, 0, shown.width(), shown.height()};
+    const pixman_box32_t from{x, y, x + pixman_image_get_width(source.image()),
+                              y + pixman_image_get_height(source.image())};
+    for (const auto& b : boxes) {
+        const auto part = intersection(intersection(b, screen), from);
+        if (isEmpty(part)) continue;
+        pixman_image_composite32(PIXMAN_OP_SRC, source.image(), nullptr, screen_->buffer().drawable(),
+                                 part.x1 - x, part.y1 - y, 0, 0, part.x1, part.y1, part.x2 - part.x1,
+                                 part.y2 - part.y1);
+    }
     if (!recording_ || boxes.empty()) return;
     pixman_box32_t e = boxes.front();
-    for (const auto& b : boxes) {
-        e.x1 = std::min(e.x1, b.x1), e.y1 = std::min(e.y1, b.y1);
-        e.x2 = std::max(e.x2, b.x2), e.y2 = std::max(e.y2, b.y2);
-    }
+    for (const auto& b : boxes) e = hull(e, b);
     if (presents_.size() == kRecordLimit) presents_.pop_front();
     presents_.push_back(Present{now_, e, {boxes.begin(), boxes.end()}});
 }
@@ -37,9 +48,9 @@ std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline
     return std::nullopt;
 }
 
-uint32_t HeadlessHost::pixel(int x, int y) const {
-    const auto* bits = pixman_image_get_data(screen_.get());
-    return bits[y * (pixman_image_get_stride(screen_.get()) / 4) + x];
+void HeadlessHost::resizeScreen(int width, int height) {
+    screen_ = std::make_unique<Surface>(width, height, kBlackPixel);
+    inject(ScreenChange{width, height});
 }
 
 }  // namespace toolbox

@@ -1,12 +1,13 @@
-// A host in memory: a screen of pixels, input injected by the caller, a virtual clock that
-// jumps straight to the next deadline, and a record of every present.
+// A host in memory: a screen of pixels that holds what was presented, input injected by the
+// caller, a virtual clock that jumps straight to the next deadline, and a record of every
+// present.
 #pragma once
 
 #include <deque>
 #include <vector>
 
-#include "core/Handles.h"
 #include "host/Host.h"
+#include "quickdraw/Surface.h"
 
 namespace toolbox {
 
@@ -20,8 +21,10 @@ public:
 
     HeadlessHost(int width, int height);
 
-    pixman_image_t* screen() override { return screen_.get(); }
-    void present(std::span<const pixman_box32_t> boxes) override;
+    int screenWidth() const override { return screen_->width(); }
+    int screenHeight() const override { return screen_->height(); }
+    std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
+    void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return now_; }
     bool inputExhausted() const override { return input_.empty(); }
@@ -32,9 +35,12 @@ public:
     void inject(HostInput input) { input_.push_back({now_, std::move(input)}); }
     void injectAt(Instant at, HostInput input) { input_.push_back({at, std::move(input)}); }
     void advance(Clock::duration by) { now_ += by; }
+    // The screen takes a new size, as a monitor change does; the Toolbox hears of it as input.
+    void resizeScreen(int width, int height);
 
     bool cursorVisible() const { return cursorVisible_; }
-    uint32_t pixel(int x, int y) const;
+    uint32_t pixel(int x, int y) const { return screen_->pixel(x, y); }
+    size_t buffersAllocated() const { return allocated_; }
     // The record keeps the latest presents only, and keeps none while it is off: a record
     // that grows allocates.
     const std::deque<Present>& presents() const { return presents_; }
@@ -43,7 +49,7 @@ public:
     size_t presentCount() const { return presentCount_; }
 
 private:
-    PixmanImage screen_;
+    std::unique_ptr<Surface> screen_;
     struct Timed {
         Instant at;
         HostInput input;
@@ -54,6 +60,7 @@ private:
     bool cursorVisible_ = true;
     bool recording_ = true;
     size_t presentCount_ = 0;
+    size_t allocated_ = 0;
 };
 
 }  // namespace toolbox

@@ -1,15 +1,14 @@
-// The one interface between the Toolbox and the outside world: the main screen's surface,
-// presenting parts of it, input, the clock and the cursor.
+// The one interface between the Toolbox and the outside world: the main screen, pixel
+// memory the display can read, presenting parts of it, input, the clock and the cursor.
 #pragma once
-
-#include <pixman.h>
 
 #include <chrono>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <variant>
+
+#include "quickdraw/PixelBuffer.h"
 
 namespace toolbox {
 
@@ -25,7 +24,7 @@ struct HostModifiers {
 
 struct KeyInput {
     enum class Phase { down, repeat, up } phase;
-    uint8_t character;  // MacRoman-ish: ASCII, or a control code for Return, Escape, ...
+    uint8_t character;  // MacRoman: ASCII, or a control code for Return, Escape, ...
     HostModifiers modifiers;
 };
 
@@ -37,16 +36,29 @@ struct MouseInput {
 
 struct QuitRequest {};
 
-using HostInput = std::variant<KeyInput, MouseInput, QuitRequest>;
+// The main screen has a new size (a monitor changed, or the window manager resized the
+// full-screen window). Whatever the host showed is lost: everything is presented again.
+struct ScreenChange {
+    int width, height;
+};
 
-class Host {
+// The display lost what it showed of this area (screen coordinates): present it again.
+struct Exposure {
+    int x, y, width, height;
+};
+
+using HostInput = std::variant<KeyInput, MouseInput, QuitRequest, ScreenChange, Exposure>;
+
+class Host : public PixelAllocator {
 public:
-    virtual ~Host() = default;
+    // The main screen's size; its top-left corner is (0, 0).
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
 
-    // The full-screen surface on the main display, x8r8g8b8, owned by the host.
-    virtual pixman_image_t* screen() = 0;
-    // Puts exactly these rectangles of the surface on the display.
-    virtual void present(std::span<const pixman_box32_t> boxes) = 0;
+    // Puts the boxes (screen coordinates) on the display, each taken from `source` placed
+    // with its top-left corner at (x, y) on the screen; the source is a buffer this host
+    // allocated. What lies outside the boxes stays as it was shown.
+    virtual void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) = 0;
 
     // Returns the next input, or nothing once the deadline has passed. Blocks in between.
     virtual std::optional<HostInput> waitInput(std::optional<Instant> deadline) = 0;

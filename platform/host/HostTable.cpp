@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "host/SdlHost.h"
+#include "host/x11/X11Host.h"
 
 namespace toolbox {
 
@@ -11,7 +11,7 @@ namespace {
 using OpenHost = std::unique_ptr<Host> (*)(std::string& cause);
 
 // The headless host is not here: only tests and benchmarks choose it, by hand.
-constexpr std::array<OpenHost, 1> kHosts{SdlHost::open};
+constexpr std::array<OpenHost, 1> kHosts{X11Host::open};
 
 }  // namespace
 

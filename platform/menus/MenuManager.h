@@ -36,6 +36,8 @@ public:
     Rect barRect() const;
     void hideBar();
     void showBar();
+    // The screen changed size: the bar spans it again.
+    void screenChanged();
 
     // The Aqua layout puts the platform's application menu first in the bar.
     bool aquaLayout() const { return aquaLayout_; }

@@ -4,8 +4,9 @@
 
 namespace toolbox {
 
-Port::Port(int width, int height)
-    : pixels_(width, height, kWhitePixel),
+Port::Port(PixelAllocator& memory, int width, int height)
+    : memory_(memory),
+      pixels_(memory.allocate(width, height), kWhitePixel),
       bounds_{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)},
       fore_(kBlackPixel),
       back_(kWhitePixel) {}
@@ -31,7 +32,7 @@ void Port::markFlushed(const pixman_box32_t& flushed) {
 }
 
 void Port::resize(int width, int height) {
-    Surface grown(width, height, back_);
+    Surface grown(memory_.allocate(width, height), back_);
     const pixman_box32_t kept = intersection({0, 0, bounds_.right, bounds_.bottom}, {0, 0, width, height});
     if (!isEmpty(kept)) grown.copy(pixels_, kept, 0, 0);
     pixels_ = std::move(grown);

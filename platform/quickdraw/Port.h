@@ -10,7 +10,8 @@ namespace toolbox {
 
 class Port {
 public:
-    Port(int width, int height);
+    // Pixels from `memory`: a window's port lives where the display can read it.
+    Port(PixelAllocator& memory, int width, int height);
 
     const Rect& bounds() const { return bounds_; }
     Surface& pixels() { return pixels_; }
@@ -37,6 +38,7 @@ public:
     void resize(int width, int height);
 
 private:
+    PixelAllocator& memory_;
     Surface pixels_;
     Rect bounds_;
     uint32_t fore_;

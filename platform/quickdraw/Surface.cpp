@@ -1,28 +1,26 @@
 #include "quickdraw/Surface.h"
 
-#include <new>
-
 #include "quickdraw/Box.h"
 
 namespace toolbox {
 
-Surface::Surface(int width, int height, uint32_t pixel)
-    : image_(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, nullptr, 0)) {
-    if (!image_) throw std::bad_alloc();
-    if (width > 0 && height > 0) fill({0, 0, width, height}, pixel);
+Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel) : buffer_(std::move(buffer)) {
+    if (width() > 0 && height() > 0) fill({0, 0, width(), height()}, pixel);
 }
 
-Surface::Surface(pixman_image_t* borrowed) : image_(pixman_image_ref(borrowed)) {}
+Surface::Surface(int width, int height, uint32_t pixel)
+    : Surface(std::make_unique<MemoryPixels>(width, height), pixel) {}
 
 uint32_t Surface::pixel(int x, int y) const {
-    const auto* bits = pixman_image_get_data(image_.get());
-    const int stride = pixman_image_get_stride(image_.get()) / 4;
+    const auto* bits = pixman_image_get_data(image());
+    const int stride = pixman_image_get_stride(image()) / 4;
     return bits[y * stride + x];
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
-    pixman_fill(pixman_image_get_data(image_.get()), pixman_image_get_stride(image_.get()) / 4, 32, box.x1,
-                box.y1, box.x2 - box.x1, box.y2 - box.y1, pixel);
+    pixman_image_t* target = buffer_->drawable();
+    pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, box.x1, box.y1,
+                box.x2 - box.x1, box.y2 - box.y1, pixel);
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
@@ -37,11 +35,19 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip
 
 void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {
     const int width = from.x2 - from.x1, height = from.y2 - from.y1;
-    if (!pixman_blt(pixman_image_get_data(source.image_.get()), pixman_image_get_data(image_.get()),
-                    pixman_image_get_stride(source.image_.get()) / 4, pixman_image_get_stride(image_.get()) / 4, 32,
-                    32, from.x1, from.y1, x, y, width, height))
-        pixman_image_composite32(PIXMAN_OP_SRC, source.image_.get(), nullptr, image_.get(), from.x1, from.y1, 0, 0, x,
-                                 y, width, height);
+    pixman_image_t* target = buffer_->drawable();
+    pixman_image_t* origin = source.image();
+    if (!pixman_blt(pixman_image_get_data(origin), pixman_image_get_data(target),
+                    pixman_image_get_stride(origin) / 4, pixman_image_get_stride(target) / 4, 32, 32, from.x1,
+                    from.y1, x, y, width, height))
+        pixman_image_composite32(PIXMAN_OP_SRC, origin, nullptr, target, from.x1, from.y1, 0, 0, x, y, width,
+                                 height);
+}
+
+void Surface::composite(pixman_image_t* source, pixman_image_t* mask, int sourceX, int sourceY, int maskX,
+                        int maskY, const pixman_box32_t& to) {
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, buffer_->drawable(), sourceX, sourceY, maskX, maskY,
+                             to.x1, to.y1, to.x2 - to.x1, to.y2 - to.y1);
 }
 
 }  // namespace toolbox

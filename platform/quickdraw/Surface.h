@@ -1,4 +1,4 @@
-// A rectangle of x8r8g8b8 pixels: a port's buffer or the screen.
+// A rectangle of x8r8g8b8 pixels: a port's buffer or the screen's composing surface.
 #pragma once
 
 #include <pixman.h>
@@ -6,22 +6,25 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/Handles.h"
+#include "quickdraw/PixelBuffer.h"
 #include "quickdraw/Region.h"
 
 namespace toolbox {
 
 class Surface {
 public:
-    // Pixels of its own, filled with `pixel`.
+    // Pixels in `buffer`, as they are.
+    explicit Surface(std::unique_ptr<PixelBuffer> buffer) : buffer_(std::move(buffer)) {}
+    // Pixels in `buffer`, filled with `pixel`.
+    Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel);
+    // Pixels in the process's own memory.
     Surface(int width, int height, uint32_t pixel);
-    // Pixels owned by someone else (a host's screen), borrowed for the surface's life.
-    Surface(pixman_image_t* borrowed);
 
-    int width() const { return pixman_image_get_width(image_.get()); }
-    int height() const { return pixman_image_get_height(image_.get()); }
+    int width() const { return pixman_image_get_width(image()); }
+    int height() const { return pixman_image_get_height(image()); }
     uint32_t pixel(int x, int y) const;
-    pixman_image_t* image() const { return image_.get(); }
+    pixman_image_t* image() const { return buffer_->image(); }
+    PixelBuffer& buffer() { return *buffer_; }
 
     // Fills the box, which must lie inside the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel);
@@ -29,9 +32,13 @@ public:
     void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
     // Copies a box of `source` to (x, y) here; both must lie inside their surfaces.
     void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
+    // Composites `source` OVER what is here, through `mask` (null for none), like
+    // pixman_image_composite32.
+    void composite(pixman_image_t* source, pixman_image_t* mask, int sourceX, int sourceY, int maskX, int maskY,
+                   const pixman_box32_t& to);
 
 private:
-    PixmanImage image_;
+    std::unique_ptr<PixelBuffer> buffer_;
 };
 
 // The pixel of a colour given in 16-bit components.

@@ -9,6 +9,11 @@ namespace toolbox {
 
 namespace {
 
+struct SdlSurfaceFree {
+    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
+
 // The file of the face fontconfig picks for "sans-serif".
 std::string systemFontFile() {
     std::string file;
@@ -77,8 +82,7 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     area.intersect(clip);
     area.intersect(Region(0, 0, target.width(), target.height()));
     for (const auto& b : area.boxes())
-        pixman_image_composite32(PIXMAN_OP_OVER, colour.get(), glyphs.get(), target.image(), 0, 0, b.x1 - x,
-                                 b.y1 - y, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+        target.composite(colour.get(), glyphs.get(), 0, 0, b.x1 - x, b.y1 - y, b);
 }
 
 }  // namespace toolbox

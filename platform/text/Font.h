@@ -26,6 +26,10 @@ public:
     void draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const;
 
 private:
+    struct TtfFontClose {
+        void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    };
+    using TtfFont = std::unique_ptr<TTF_Font, TtfFontClose>;
     explicit Font(TtfFont font) : font_(std::move(font)) {}
     TtfFont font_;
 };

@@ -60,27 +60,10 @@ void paintFrame(Surface& screen, const Region& clip, const Window& window, const
 Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
     : host_(host), screen_(screen), windows_(windows) {}
 
-void Compositor::recompose(const Region& requested) {
-    Region area = requested;
-    area.intersect(Region::fromRect(screen_.bounds()));
-    if (area.empty()) return;
-    Surface& screen = screen_.surface();
-    for (const auto& box : area.boxes()) screen.fill(box, kDesktop);
-
-    const auto& all = windows_.frontToBack();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        Window& window = **it;
-        if (!window.shown()) continue;
-        Region part = area;
-        part.intersect(window.visible());
-        if (part.empty()) continue;
-        const bool titled = window.frame() == Window::Frame::document && !window.title().empty();
-        paintFrame(screen, part, window, titled && titleFont_ ? titleFont_() : nullptr);
-        part.intersect(Region::fromRect(window.content()));
-        showContent(window, part);
-    }
-    if (overlay_) overlay_(screen, area);
-    pending_.unite(area);
+void Compositor::recompose(const Region& area) {
+    scratch_.setRect(screen_.bounds());
+    scratch_.intersect(area);
+    pending_.unite(scratch_);
 }
 
 void Compositor::flush(Window& window, const Region* area) {
@@ -97,30 +80,53 @@ void Compositor::flush(Window& window, const Region* area) {
 
     flushed_.translate(window.content().left, window.content().top);
     flushed_.intersect(window.visible());
-    showContent(window, flushed_);
     if (!pending_.empty()) {
         pending_.unite(flushed_);
         presentPending();
         return;
     }
-    present(flushed_);
-}
-
-void Compositor::showContent(const Window& window, const Region& area) {
-    const Rect& c = window.content();
-    for (const auto& box : area.boxes())
-        screen_.surface().copy(window.port().pixels(),
-                               {box.x1 - c.left, box.y1 - c.top, box.x2 - c.left, box.y2 - c.top}, box.x1, box.y1);
+    present(window, flushed_);
 }
 
 void Compositor::presentPending() {
     if (pending_.empty()) return;
-    present(pending_);
+    // Window by window, what of each one's content shows comes from its port; the rest of
+    // the area is composed.
+    Region rest = pending_;
     pending_.clear();
+    for (const auto& w : windows_.frontToBack()) {
+        if (!w->shown()) continue;
+        Region part = rest;
+        part.intersect(w->visible());
+        part.intersect(Region::fromRect(w->content()));
+        if (part.empty()) continue;
+        present(*w, part);
+        rest.subtract(part);
+    }
+    if (rest.empty()) return;
+    compose(rest);
+    host_.present(screen_.surface().buffer(), 0, 0, rest.boxes());
 }
 
-void Compositor::present(const Region& region) {
-    if (!region.empty()) host_.present(region.boxes());
+void Compositor::compose(const Region& area) {
+    Surface& screen = screen_.surface();
+    for (const auto& box : area.boxes()) screen.fill(box, kDesktop);
+    const auto& all = windows_.frontToBack();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        const Window& window = **it;
+        if (!window.shown()) continue;
+        Region part = area;
+        part.intersect(window.visible());
+        if (part.empty()) continue;
+        const bool titled = window.frame() == Window::Frame::document && !window.title().empty();
+        paintFrame(screen, part, window, titled && titleFont_ ? titleFont_() : nullptr);
+    }
+    if (overlay_) overlay_(screen, area);
+}
+
+void Compositor::present(Window& window, const Region& area) {
+    if (!area.empty())
+        host_.present(window.port().pixels().buffer(), window.content().left, window.content().top, area.boxes());
 }
 
 }  // namespace toolbox

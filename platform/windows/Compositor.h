@@ -1,5 +1,7 @@
-// Puts the desktop and the windows, back to front, on the screen, and presents to the
-// host exactly the parts of the screen that changed.
+// Puts the desktop and the windows, back to front, on the screen, and presents to the host
+// exactly the parts of the screen that changed. What of a window shows is presented straight
+// from its port; only the rest (the desktop, frames, menus) is composed on the screen's
+// surface first.
 #pragma once
 
 #include <functional>
@@ -21,11 +23,11 @@ public:
 
     Compositor(Host& host, Screen& screen, WindowManager& windows);
 
-    // Repaints `area` of the screen (global coordinates); it is presented with the next
-    // flush, or when the event loop next waits.
+    // Marks `area` of the screen (global coordinates) to be composed afresh; it is composed
+    // and presented with the next flush, or when the event loop next waits.
     void recompose(const Region& area);
-    // Copies `area` of the window's port (local coordinates; null for everything not yet
-    // flushed) to what of the window shows, and presents it.
+    // Presents `area` of the window's port (local coordinates; null for everything not yet
+    // flushed), as far as the window shows.
     void flush(Window& window, const Region* area);
     void presentPending();
 
@@ -33,9 +35,9 @@ public:
     void setTitleFont(FontSource source) { titleFont_ = std::move(source); }
 
 private:
-    // Copies what the port holds to the screen, inside `area` (global, within the content).
-    void showContent(const Window& window, const Region& area);
-    void present(const Region& region);
+    // Composes the pending area that no window's content shows in.
+    void compose(const Region& area);
+    void present(Window& window, const Region& area);
 
     Host& host_;
     Screen& screen_;

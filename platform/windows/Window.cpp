@@ -37,7 +37,8 @@ Window::Frame frameOf(SInt16 procID) {
 
 }  // namespace
 
-Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown)
+Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
+               PixelAllocator& memory)
     : id_(id),
       frame_(frameOf(procID)),
       goAway_(goAway),
@@ -46,7 +47,7 @@ Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string titl
       content_(content),
       userState_(content),
       title_(std::move(title)),
-      port_(std::max(0, content.right - content.left), std::max(0, content.bottom - content.top)) {
+      port_(memory, std::max(0, content.right - content.left), std::max(0, content.bottom - content.top)) {
     update_.setRect(port_.bounds());
 }
 
@@ -118,6 +119,12 @@ void Window::zoom(bool out, const Rect& standard) {
     if (out) userState_ = content_;
     zoomed_ = out;
     setContent(out ? standard : userState_);
+}
+
+void Window::resizeContent(const Rect& content) {
+    userState_ = content;
+    setContent(content);
+    update_.setRect(port_.bounds());
 }
 
 void Window::setContent(const Rect& content) {

@@ -14,7 +14,8 @@ class Window {
 public:
     enum class Frame { plain, document, alert };
 
-    Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown);
+    Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
+           PixelAllocator& memory);
 
     uint32_t id() const { return id_; }
     // The window's number stands for it and for its port: numbers are never reused, so a
@@ -52,6 +53,9 @@ public:
     bool zoomed() const { return zoomed_; }
     // Out: to `standard`, remembering where the window was; in: back there.
     void zoom(bool out, const Rect& standard);
+    // The content becomes `content` (the screen changed under a full-screen window); the
+    // whole port then needs updating.
+    void resizeContent(const Rect& content);
 
     // In the port's local coordinates.
     Region& updateRegion() { return update_; }

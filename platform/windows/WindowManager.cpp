@@ -4,7 +4,9 @@
 
 namespace toolbox {
 
-WindowManager::WindowManager(const Rect& screen) : screen_(screen) { gray_.setRect(screen); }
+WindowManager::WindowManager(const Rect& screen, PixelAllocator& memory) : screen_(screen), memory_(memory) {
+    gray_.setRect(screen);
+}
 
 Window* WindowManager::find(uint32_t id) const {
     if (id == 0) return nullptr;
@@ -33,7 +35,7 @@ Window* WindowManager::nextNeedingUpdate() const {
 
 Window& WindowManager::add(SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
                            bool inFront) {
-    auto window = std::make_unique<Window>(++lastId_, procID, content, std::move(title), goAway, shown);
+    auto window = std::make_unique<Window>(++lastId_, procID, content, std::move(title), goAway, shown, memory_);
     Window& added = *window;
     windows_.insert(inFront ? windows_.begin() : windows_.end(), std::move(window));
     restack();
@@ -60,6 +62,19 @@ void WindowManager::reserveMenuBar(const Rect& bar) {
 
 void WindowManager::cover(const Region& area) {
     covered_ = area;
+    restack();
+}
+
+void WindowManager::resizeScreen(const Rect& screen) {
+    const Rect old = screen_;
+    screen_ = screen;
+    for (const auto& w : windows_) {
+        const Rect& c = w->content();
+        if (c.left <= old.left && c.top <= old.top && c.right >= old.right && c.bottom >= old.bottom)
+            w->resizeContent(screen);
+    }
+    // The menu bar's share of the screen is set again by the menus, which know its height.
+    gray_.setRect(screen);
     restack();
 }
 

@@ -10,7 +10,7 @@ namespace toolbox {
 
 class WindowManager {
 public:
-    explicit WindowManager(const Rect& screen);
+    WindowManager(const Rect& screen, PixelAllocator& memory);
 
     Window* find(WindowRef ref) const { return find(Window::idOf(ref)); }
     Window* findByPort(GrafPtr port) const { return find(Window::idOf(port)); }
@@ -32,12 +32,15 @@ public:
     // What lies above every window for a while (a menu pulled down): no window shows there,
     // so that nothing a window flushes reaches it.
     void cover(const Region& area);
+    // The screen has new bounds: windows that covered it all are made to cover it again.
+    void resizeScreen(const Rect& screen);
 
 private:
     Window* find(uint32_t id) const;
     void restack();
 
     Rect screen_;
+    PixelAllocator& memory_;
     Region gray_;
     Region covered_;
     std::vector<std::unique_ptr<Window>> windows_;

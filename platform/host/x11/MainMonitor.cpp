@@ -1,0 +1,27 @@
+#include "host/x11/MainMonitor.h"
+
+#include <xcb/randr.h>
+
+#include <optional>
+
+namespace toolbox {
+
+pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors) {
+    const xcb_screen_t* s = x.screen();
+    pixman_box32_t whole{0, 0, s->width_in_pixels, s->height_in_pixels};
+    if (!hasMonitors) return whole;
+    XcbReply<xcb_randr_get_monitors_reply_t> reply(
+        xcb_randr_get_monitors_reply(x.get(), xcb_randr_get_monitors(x.get(), s->root, 1), nullptr));
+    if (!reply) return whole;
+    std::optional<pixman_box32_t> first;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const auto* m = it.data;
+        if (m->width == 0 || m->height == 0) continue;
+        const pixman_box32_t box{m->x, m->y, m->x + m->width, m->y + m->height};
+        if (m->primary) return box;
+        if (!first) first = box;
+    }
+    return first.value_or(whole);
+}
+
+}  // namespace toolbox

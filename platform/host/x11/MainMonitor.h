@@ -1,0 +1,14 @@
+// Where the main screen lies among the X screen's monitors: RandR's primary monitor, else its
+// first, else the whole X screen when the server has no monitors to tell of.
+#pragma once
+
+#include <pixman.h>
+
+#include "host/x11/X11Connection.h"
+
+namespace toolbox {
+
+// Asks the server (one round trip); `hasMonitors` says whether it speaks RandR 1.5.
+pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors);
+
+}  // namespace toolbox

@@ -1,0 +1,148 @@
+#include "host/x11/X11Connection.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace toolbox {
+
+namespace {
+
+// xcb writes the server's reason for refusing a connection (a failed authorization, say)
+// straight to stderr; this takes it from there so that start-up says it once, in its own
+// line.
+class StderrCapture {
+public:
+    StderrCapture() {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        reader_ = ends[0];
+        if (saved_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) restore();
+        close(ends[1]);
+    }
+    ~StderrCapture() {
+        restore();
+        if (reader_ >= 0) close(reader_);
+    }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    // What was written meanwhile, on one line.
+    std::string text() {
+        restore();
+        std::string out;
+        char buffer[512];
+        ssize_t n;
+        while (reader_ >= 0 && (n = read(reader_, buffer, sizeof buffer)) > 0) out.append(buffer, size_t(n));
+        for (char& c : out)
+            if (c == '\n' || c == '\r') c = ' ';
+        while (!out.empty() && out.back() == ' ') out.pop_back();
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ >= 0) {
+            dup2(saved_, STDERR_FILENO);
+            close(saved_);
+            saved_ = -1;
+        }
+    }
+    int saved_ = -1;
+    int reader_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) {
+        cause = "no display: DISPLAY is not set";
+        return nullptr;
+    }
+    int screen = 0;
+    std::string refusal;
+    xcb_connection_t* connection;
+    {
+        StderrCapture capture;
+        connection = xcb_connect(display, &screen);
+        refusal = capture.text();
+    }
+    const std::string where = std::string("the X server at DISPLAY=") + display;
+    switch (xcb_connection_has_error(connection)) {
+    case 0: break;
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        cause = std::string("cannot open the display: DISPLAY=") + display + " is not a valid display name";
+        break;
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+        cause = std::string("cannot open the display: DISPLAY=") + display + " names a screen the server lacks";
+        break;
+    case XCB_CONN_ERROR:
+        cause = refusal.empty() ? "cannot reach " + where + " (is it running?)"
+                                : where + " refused the connection: " + refusal;
+        break;
+    default: cause = "cannot open " + where + ": the connection failed"; break;
+    }
+    if (!cause.empty()) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen));
+}
+
+X11Connection::X11Connection(xcb_connection_t* connection, int screen) : connection_(connection) {
+    auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
+        if (i == screen) screen_ = roots.data;
+}
+
+X11Connection::~X11Connection() { xcb_disconnect(connection_); }
+
+int X11Connection::firstEvent(xcb_extension_t* extension) const {
+    const auto* data = xcb_get_extension_data(connection_, extension);
+    return data && data->present ? data->first_event : -1;
+}
+
+XcbEvent X11Connection::nextEvent() {
+    if (!setAside_.empty()) {
+        XcbEvent event = std::move(setAside_.front());
+        setAside_.pop_front();
+        return event;
+    }
+    XcbEvent event(xcb_poll_for_event(connection_));
+    if (!event && xcb_connection_has_error(connection_)) lost();
+    if (event) saw(*event);
+    return event;
+}
+
+void X11Connection::saw(const xcb_generic_event_t& event) {
+    // The server handles requests in order: a completion answers every put before it too.
+    if ((event.response_type & 0x7F) == completion_ && int32_t(event.full_sequence - completed_) > 0)
+        completed_ = event.full_sequence;
+}
+
+void X11Connection::awaitCompletion(uint32_t sequence) {
+    if (int32_t(sequence - completed_) <= 0) return;
+    flush();
+    while (int32_t(sequence - completed_) > 0) {
+        XcbEvent event(xcb_wait_for_event(connection_));
+        if (!event) lost();
+        saw(*event);
+        setAside_.push_back(std::move(event));
+    }
+}
+
+void X11Connection::flush() {
+    if (xcb_flush(connection_) <= 0) lost();
+}
+
+void X11Connection::lost() const {
+    std::fprintf(stderr, "%s: lost the connection to the X server\n", program_invocation_short_name);
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace toolbox

@@ -1,0 +1,61 @@
+// The connection to the X server: opened with a reason for every way it can fail, the atoms
+// and extensions the host uses, and the events read off it, kept in order.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace toolbox {
+
+struct XcbFree {
+    void operator()(void* p) const { std::free(p); }
+};
+// A reply or an event, which xcb hands out in memory of its own.
+template <typename T>
+using XcbReply = std::unique_ptr<T, XcbFree>;
+using XcbEvent = XcbReply<xcb_generic_event_t>;
+
+class X11Connection {
+public:
+    // The display DISPLAY names; null with the reason when it cannot be reached.
+    static std::unique_ptr<X11Connection> open(std::string& cause);
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+
+    xcb_connection_t* get() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    int fd() const { return xcb_get_file_descriptor(connection_); }
+
+    // The first event of an extension, or -1 when the server lacks it.
+    int firstEvent(xcb_extension_t* extension) const;
+
+    // The next event: first those set aside while waiting for something else, then what has
+    // arrived. Null when there is none. A connection that broke ends the process.
+    XcbEvent nextEvent();
+    // MIT-SHM's completion event, which tells the server has read a put's pixels.
+    void setCompletionEvent(int code) { completion_ = code; }
+    // Until the put numbered `sequence` has completed, reads events and sets them aside.
+    void awaitCompletion(uint32_t sequence);
+    void flush();
+    // Ends the process with one line on stderr, as when the X server goes away.
+    [[noreturn]] void lost() const;
+
+private:
+    X11Connection(xcb_connection_t* connection, int screen);
+
+    xcb_connection_t* connection_;
+    xcb_screen_t* screen_ = nullptr;
+    // Takes note of a completion.
+    void saw(const xcb_generic_event_t& event);
+
+    std::deque<XcbEvent> setAside_;
+    int completion_ = -1;
+    uint32_t completed_ = 0;
+};
+
+}  // namespace toolbox

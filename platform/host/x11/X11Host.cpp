@@ -1,0 +1,272 @@
+#include "host/x11/X11Host.h"
+
+#include <poll.h>
+#include <xcb/randr.h>
+#include <xcb/screensaver.h>
+#include <xcb/shm.h>
+#include <xcb/xkb.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+#include <algorithm>
+#include <array>
+
+#include "host/x11/MainMonitor.h"
+#include "quickdraw/Box.h"
+
+namespace toolbox {
+
+namespace {
+
+HostModifiers modifiersOf(uint16_t state) {
+    return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
+                         (state & XCB_MOD_MASK_SHIFT) != 0};
+}
+
+template <typename Event>
+const Event& as(const xcb_generic_event_t& e) {
+    return reinterpret_cast<const Event&>(e);
+}
+
+bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+}  // namespace
+
+std::unique_ptr<Host> X11Host::open(std::string& cause) {
+    auto x = X11Connection::open(cause);
+    if (!x) return nullptr;
+    std::unique_ptr<X11Host> host(new X11Host(std::move(x)));
+    if (!host->start(cause)) return nullptr;
+    return host;
+}
+
+bool X11Host::start(std::string& cause) {
+    startExtensions();
+    monitor_ = mainMonitor(*x_, hasMonitors_);
+    width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
+    window_ = X11Window::make(*x_, monitor_, cause);
+    if (!window_) return false;
+    if (randrEvent_ >= 0)
+        xcb_randr_select_input(x_->get(), x_->screen()->root,
+                               XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
+                                   XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
+    inhibit_ = ScreenSaverInhibit::start("barslide", "full-screen animation");
+    x_->flush();
+    return true;
+}
+
+void X11Host::startExtensions() {
+    xcb_connection_t* c = x_->get();
+    // Every question asked before any answer is read: one round trip for them all.
+    for (xcb_extension_t* e : {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id})
+        xcb_prefetch_extension_data(c, e);
+    const bool shm = x_->firstEvent(&xcb_shm_id) >= 0;
+    randrEvent_ = x_->firstEvent(&xcb_randr_id);
+    xkbEvent_ = x_->firstEvent(&xcb_xkb_id);
+    const auto shmVersion = xcb_shm_query_version(c);
+    const auto randrVersion = xcb_randr_query_version(c, 1, 5);
+    if (xkbEvent_ >= 0) {
+        xcb_discard_reply(c, xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
+                                 .sequence);
+        // A key held down repeats as presses alone, so that a repeat can be told from a press.
+        constexpr uint32_t kRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        xcb_discard_reply(
+            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, kRepeat, kRepeat, 0, 0, 0).sequence);
+        constexpr uint16_t kNews = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                   XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+        xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, kNews, 0, kNews, 0xFF, 0xFF, nullptr);
+    }
+    if (x_->firstEvent(&xcb_screensaver_id) >= 0) {
+        xcb_screensaver_suspend(c, 1);
+        screenSaverSuspended_ = true;
+    }
+    if (shm) {
+        XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, shmVersion, nullptr));
+        if (v) {
+            const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
+            sharing_ = fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment;
+            x_->setCompletionEvent(x_->firstEvent(&xcb_shm_id) + XCB_SHM_COMPLETION);
+        }
+    } else {
+        xcb_discard_reply(c, shmVersion.sequence);
+    }
+    XcbReply<xcb_randr_query_version_reply_t> rv(xcb_randr_query_version_reply(c, randrVersion, nullptr));
+    hasMonitors_ = rv && (rv->major_version > 1 || (rv->major_version == 1 && rv->minor_version >= 5));
+}
+
+std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
+    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_);
+    // A server that cannot reach our memory (another machine, another namespace) is sent
+    // the pixels instead, from now on.
+    if (!pixels->segment()) sharing_ = X11Pixels::Sharing::none;
+    return pixels;
+}
+
+void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    auto& pixels = static_cast<X11Pixels&>(source);
+    window_->mapOnce();
+    xcb_connection_t* c = x_->get();
+    const pixman_box32_t shown = intersection({0, 0, width_, height_}, {x, y, x + pixels.width(), y + pixels.height()});
+    const pixman_box32_t* last = nullptr;
+    for (const auto& b : boxes)
+        if (!isEmpty(intersection(b, shown))) last = &b;
+    for (const auto& b : boxes) {
+        const auto part = intersection(b, shown);
+        if (isEmpty(part)) continue;
+        if (!pixels.segment()) {
+            putRows(pixels, part, x, y);
+            continue;
+        }
+        const bool completion = &b == last;
+        const auto cookie = xcb_shm_put_image(
+            c, window_->id(), window_->gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
+            uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1), uint16_t(part.y2 - part.y1),
+            int16_t(part.x1), int16_t(part.y1), window_->depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, completion,
+            pixels.segment(), 0);
+        if (completion) pixels.putSent(cookie.sequence);
+    }
+    x_->flush();
+}
+
+void X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
+    // Row by row, each one a run of memory as the request wants it.
+    const auto* bits = pixman_image_get_data(pixels.image());
+    const int width = box.x2 - box.x1;
+    for (int row = box.y1; row < box.y2; ++row)
+        xcb_put_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), 1,
+                      int16_t(box.x1), int16_t(row), 0, window_->depth(), uint32_t(width) * 4,
+                      reinterpret_cast<const uint8_t*>(bits + (row - y) * pixels.width() + (box.x1 - x)));
+}
+
+std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
+    for (;;) {
+        x_->flush();
+        while (XcbEvent event = x_->nextEvent())
+            if (auto input = translate(*event)) return input;
+        if (signals_.take()) return QuitRequest{};
+        if (inhibit_) inhibit_->process();
+        const Instant now = Clock::now();
+        if (deadline && now >= *deadline) return std::nullopt;
+
+        std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
+                                  pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
+        timespec timeout{};
+        if (deadline) {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
+            timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
+        }
+        ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, nullptr);
+    }
+}
+
+std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
+    const int type = event.response_type & 0x7F;
+    switch (type) {
+    case XCB_KEY_PRESS: return translateKey(as<xcb_key_press_event_t>(event), true);
+    case XCB_KEY_RELEASE: return translateKey(as<xcb_key_press_event_t>(event), false);
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE: {
+        const auto& b = as<xcb_button_press_event_t>(event);
+        if (b.detail != 1) return std::nullopt;
+        return MouseInput{type == XCB_BUTTON_PRESS ? MouseInput::Phase::down : MouseInput::Phase::up, b.event_x,
+                          b.event_y, modifiersOf(b.state)};
+    }
+    case XCB_MOTION_NOTIFY: {
+        const auto& m = as<xcb_motion_notify_event_t>(event);
+        return MouseInput{MouseInput::Phase::move, m.event_x, m.event_y, modifiersOf(m.state)};
+    }
+    case XCB_EXPOSE: {
+        const auto& e = as<xcb_expose_event_t>(event);
+        return Exposure{e.x, e.y, e.width, e.height};
+    }
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto& c = as<xcb_configure_notify_event_t>(event);
+        if (c.window != window_->id() || (c.width == width_ && c.height == height_)) return std::nullopt;
+        width_ = c.width, height_ = c.height;
+        return ScreenChange{width_, height_};
+    }
+    case XCB_MAP_NOTIFY: window_->focus(); return std::nullopt;
+    case XCB_FOCUS_IN:
+        // The keyboard follows the pointer, which is over us: nobody holds the focus any more
+        // (the window that had it went away, and there is no window manager to pass it on).
+        if (as<xcb_focus_in_event_t>(event).detail == XCB_NOTIFY_DETAIL_POINTER) window_->focus();
+        return std::nullopt;
+    case XCB_CLIENT_MESSAGE:
+        if (window_->closeRequested(as<xcb_client_message_event_t>(event))) return QuitRequest{};
+        return std::nullopt;
+    default: break;
+    }
+    if (type == xkbEvent_) translateKeyboardNews(event);
+    if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
+        followMonitors();
+    return std::nullopt;
+}
+
+void X11Host::followMonitors() {
+    const pixman_box32_t monitor = mainMonitor(*x_, hasMonitors_);
+    if (sameBox(monitor, monitor_)) return;
+    monitor_ = monitor;
+    // The new size comes back as the window's configure notification.
+    window_->moveTo(monitor_);
+}
+
+void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {
+    // Every XKB event shares this start: its kind, then the device it concerns.
+    struct Head {
+        uint8_t response_type, xkbType;
+        uint16_t sequence;
+        xcb_timestamp_t time;
+        uint8_t deviceID;
+    };
+    const auto& head = as<Head>(event);
+    if (keyboardDevice_ >= 0 && head.deviceID != keyboardDevice_) return;
+    switch (head.xkbType) {
+    case XCB_XKB_STATE_NOTIFY: {
+        const auto& s = as<xcb_xkb_state_notify_event_t>(event);
+        keyboard_.updateMask(s.baseMods, s.latchedMods, s.lockedMods, uint32_t(s.baseGroup),
+                             uint32_t(s.latchedGroup), uint32_t(s.lockedGroup));
+        break;
+    }
+    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+    case XCB_XKB_MAP_NOTIFY: keymapCurrent_ = false; break;
+    default: break;
+    }
+}
+
+std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& event, bool pressed) {
+    // The keymap is read when it is first needed: start-up does not wait for it.
+    if (!keymapCurrent_ && xkbEvent_ >= 0) {
+        xcb_connection_t* c = x_->get();
+        keyboardDevice_ = xkb_x11_get_core_keyboard_device_id(c);
+        if (keyboardDevice_ >= 0) {
+            XkbKeymap keymap(xkb_x11_keymap_new_from_device(keyboard_.context(), c, keyboardDevice_,
+                                                            XKB_KEYMAP_COMPILE_NO_FLAGS));
+            if (keymap) {
+                XkbState state(xkb_x11_state_new_from_device(keymap.get(), c, keyboardDevice_));
+                if (state) keyboard_.setKeymap(std::move(keymap), std::move(state));
+            }
+        }
+        keymapCurrent_ = true;
+    }
+    const uint8_t key = event.detail;
+    KeyInput::Phase phase = KeyInput::Phase::up;
+    if (pressed) phase = keysDown_[key] ? KeyInput::Phase::repeat : KeyInput::Phase::down;
+    keysDown_[key] = pressed;
+    return keyboard_.translate(key, phase);
+}
+
+void X11Host::setCursorVisible(bool visible) {
+    window_->setCursorVisible(visible);
+    x_->flush();
+}
+
+void X11Host::restore() {
+    window_.reset();
+    if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
+    inhibit_.reset();
+    // Not flush(): a broken connection has nothing left to restore.
+    xcb_flush(x_->get());
+}
+
+}  // namespace toolbox

@@ -1,0 +1,60 @@
+// The host on an X server, spoken to through xcb: a full-screen window on the main monitor,
+// pixels put straight from the ports' shared memory, keys through xkbcommon.
+#pragma once
+
+#include <bitset>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/Host.h"
+#include "host/Keyboard.h"
+#include "host/QuitSignals.h"
+#include "host/ScreenSaverInhibit.h"
+#include "host/x11/X11Connection.h"
+#include "host/x11/X11Pixels.h"
+#include "host/x11/X11Window.h"
+
+namespace toolbox {
+
+class X11Host final : public Host {
+public:
+    static std::unique_ptr<Host> open(std::string& cause);
+
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
+    void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
+    Instant now() const override { return Clock::now(); }
+    void setCursorVisible(bool visible) override;
+    void restore() override;
+
+private:
+    explicit X11Host(std::unique_ptr<X11Connection> x) : x_(std::move(x)) {}
+    bool start(std::string& cause);
+    void startExtensions();
+    std::optional<HostInput> translate(const xcb_generic_event_t& event);
+    std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
+    void translateKeyboardNews(const xcb_generic_event_t& event);
+    void followMonitors();
+    void putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
+
+    std::unique_ptr<X11Connection> x_;
+    std::unique_ptr<X11Window> window_;
+    QuitSignals signals_;
+    Keyboard keyboard_;
+    std::unique_ptr<ScreenSaverInhibit> inhibit_;
+    X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
+    int xkbEvent_ = -1;
+    int randrEvent_ = -1;
+    bool hasMonitors_ = false;
+    bool screenSaverSuspended_ = false;
+    bool keymapCurrent_ = false;
+    int32_t keyboardDevice_ = -1;
+    std::bitset<256> keysDown_;
+    pixman_box32_t monitor_{};
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace toolbox

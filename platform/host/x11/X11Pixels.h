@@ -1,0 +1,49 @@
+// Pixels the X server reads straight from the client's memory (an MIT-SHM segment), or, when
+// it cannot share memory with the client, plain memory sent with each put.
+#pragma once
+
+#include <xcb/shm.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "core/Handles.h"
+#include "host/x11/X11Connection.h"
+#include "quickdraw/PixelBuffer.h"
+
+namespace toolbox {
+
+class X11Pixels final : public PixelBuffer {
+public:
+    enum class Sharing { none, segment, fd };
+
+    X11Pixels(X11Connection& x, int width, int height, Sharing sharing);
+    ~X11Pixels() override;
+    X11Pixels(const X11Pixels&) = delete;
+    X11Pixels& operator=(const X11Pixels&) = delete;
+
+    // Waits until the server has read what the last put sent from here.
+    pixman_image_t* drawable() override;
+    pixman_image_t* image() const override { return image_.get(); }
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The server's name for the shared memory; 0 when it is not shared.
+    xcb_shm_seg_t segment() const { return segment_; }
+    // A put from here went out as the request numbered `sequence`, asking for its completion.
+    void putSent(uint32_t sequence) { lastPut_ = sequence; }
+
+private:
+    bool share(Sharing sharing);
+
+    X11Connection& x_;
+    int width_, height_;
+    size_t size_;
+    void* memory_ = nullptr;
+    xcb_shm_seg_t segment_ = 0;
+    bool sysv_ = false;
+    uint32_t lastPut_ = 0;
+    PixmanImage image_;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,187 @@
+#include "host/x11/X11Window.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace toolbox {
+
+namespace {
+
+// A TrueColor visual whose pixels are x8r8g8b8, as the ports' are, preferring the root's.
+const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, uint8_t& depth) {
+    const xcb_visualtype_t* found = nullptr;
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d)) {
+        if (d.data->depth != 24 && d.data->depth != 32) continue;
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
+            const auto* t = v.data;
+            if (t->_class != XCB_VISUAL_CLASS_TRUE_COLOR || t->red_mask != 0xFF0000 || t->green_mask != 0xFF00 ||
+                t->blue_mask != 0xFF)
+                continue;
+            if (t->visual_id == screen->root_visual) {
+                depth = d.data->depth;
+                return t;
+            }
+            if (!found && d.data->depth == 24) {
+                depth = d.data->depth;
+                found = t;
+            }
+        }
+    }
+    return found;
+}
+
+// Four white bars on black, as the program shows them, for the window manager's task list.
+std::vector<uint32_t> iconProperty() {
+    constexpr uint32_t kSize = 32;
+    std::vector<uint32_t> icon{kSize, kSize};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const bool bar = x >= 3 && x < 29 && (x - 3) % 7 < 4 && y >= 4 && y < 28;
+            icon.push_back(bar ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+    return icon;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Window> X11Window::make(X11Connection& x, const pixman_box32_t& where, std::string& cause) {
+    std::unique_ptr<X11Window> window(new X11Window(x));
+    if (!window->create(where, cause)) return nullptr;
+    return window;
+}
+
+bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
+    xcb_connection_t* c = x_.get();
+    const xcb_screen_t* screen = x_.screen();
+    const xcb_visualtype_t* visual = findVisual(screen, depth_);
+    if (!visual) {
+        cause = "the X screen has no 24-bit TrueColor visual";
+        return false;
+    }
+    window_ = xcb_generate_id(c);
+    // Without a cursor of its own the window shows its parent's; this one has no pixels.
+    blank_ = xcb_generate_id(c);
+    const xcb_pixmap_t empty = xcb_generate_id(c);
+    xcb_create_pixmap(c, 1, empty, screen->root, 1, 1);
+    xcb_create_cursor(c, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
+    xcb_free_pixmap(c, empty);
+
+    uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK;
+    std::array<uint32_t, 4> values{screen->black_pixel, screen->black_pixel,
+                                   XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+                                       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                       XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_EXPOSURE |
+                                       XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
+                                   0};
+    if (visual->visual_id != screen->root_visual) {
+        colormap_ = xcb_generate_id(c);
+        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap_, screen->root, visual->visual_id);
+        mask |= XCB_CW_COLORMAP;
+        values[0] = values[1] = 0;
+        values[3] = colormap_;
+    }
+    xcb_create_window(c, depth_, window_, screen->root, int16_t(where.x1), int16_t(where.y1),
+                      uint16_t(where.x2 - where.x1), uint16_t(where.y2 - where.y1), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual->visual_id, mask, values.data());
+    gc_ = xcb_generate_id(c);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    describe();
+    return true;
+}
+
+void X11Window::describe() {
+    xcb_connection_t* c = x_.get();
+    // Asked for together, answered in one round trip.
+    constexpr std::array kNames{"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "_NET_WM_PING",  "_NET_WM_STATE",
+                                "_NET_WM_STATE_FULLSCREEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
+                                "_NET_WM_ICON", "_NET_WM_BYPASS_COMPOSITOR"};
+    std::array<xcb_intern_atom_cookie_t, kNames.size()> cookies;
+    for (size_t i = 0; i < kNames.size(); ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(kNames[i])), kNames[i]);
+    std::array<xcb_atom_t, kNames.size()> atoms{};
+    for (size_t i = 0; i < kNames.size(); ++i) {
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    const auto [protocols, deleteWindow, ping, state, fullscreen, netName, utf8, pid, icon, bypass] = atoms;
+    protocols_ = protocols, deleteWindow_ = deleteWindow, ping_ = ping;
+
+    auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, type, format, count, data);
+    };
+    constexpr std::string_view kName = "barslide";
+    constexpr char kClass[] = "barslide\0barslide";
+    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, kName.size(), kName.data());
+    set(netName, utf8, 8, kName.size(), kName.data());
+    set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+    const std::array<xcb_atom_t, 2> wanted{deleteWindow, ping};
+    set(protocols, XCB_ATOM_ATOM, 32, wanted.size(), wanted.data());
+    // Full screen from the start: the window manager places it so when it maps it.
+    set(state, XCB_ATOM_ATOM, 32, 1, &fullscreen);
+    const uint32_t processId = uint32_t(getpid()), bypassCompositor = 1;
+    set(pid, XCB_ATOM_CARDINAL, 32, 1, &processId);
+    set(bypass, XCB_ATOM_CARDINAL, 32, 1, &bypassCompositor);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        set(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, uint32_t(std::strlen(host)), host);
+    // ICCCM's WM_HINTS: flags InputHint | StateHint, input true, state NormalState.
+    const std::array<uint32_t, 9> hints{1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
+    set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, hints.size(), hints.data());
+    const auto iconPixels = iconProperty();
+    set(icon, XCB_ATOM_CARDINAL, 32, uint32_t(iconPixels.size()), iconPixels.data());
+}
+
+X11Window::~X11Window() {
+    xcb_connection_t* c = x_.get();
+    xcb_destroy_window(c, window_);
+    xcb_free_gc(c, gc_);
+    xcb_free_cursor(c, blank_);
+    if (colormap_) xcb_free_colormap(c, colormap_);
+}
+
+void X11Window::mapOnce() {
+    if (mapped_) return;
+    mapped_ = true;
+    xcb_map_window(x_.get(), window_);
+}
+
+void X11Window::moveTo(const pixman_box32_t& where) {
+    const std::array<uint32_t, 4> geometry{uint32_t(where.x1), uint32_t(where.y1), uint32_t(where.x2 - where.x1),
+                                           uint32_t(where.y2 - where.y1)};
+    xcb_configure_window(x_.get(), window_,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                             XCB_CONFIG_WINDOW_HEIGHT,
+                         geometry.data());
+}
+
+void X11Window::setCursorVisible(bool visible) {
+    if (visible == cursorVisible_) return;
+    cursorVisible_ = visible;
+    const uint32_t cursor = visible ? uint32_t(XCB_CURSOR_NONE) : blank_;
+    xcb_change_window_attributes(x_.get(), window_, XCB_CW_CURSOR, &cursor);
+}
+
+void X11Window::focus() {
+    // Back to whatever the pointer is over when this window goes, not to nobody.
+    xcb_set_input_focus(x_.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
+}
+
+bool X11Window::closeRequested(const xcb_client_message_event_t& message) {
+    if (message.type != protocols_ || message.format != 32) return false;
+    const xcb_atom_t protocol = message.data.data32[0];
+    if (protocol == deleteWindow_) return true;
+    if (protocol == ping_) {
+        xcb_client_message_event_t pong = message;
+        pong.window = x_.screen()->root;
+        xcb_send_event(x_.get(), 0, pong.window,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&pong));
+    }
+    return false;
+}
+
+}  // namespace toolbox

@@ -1,0 +1,53 @@
+// The full-screen window on the main monitor: how it presents itself to window managers
+// (EWMH and ICCCM), its invisible cursor, its focus, and the window manager's requests.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <pixman.h>
+
+#include <string>
+
+#include "host/x11/X11Connection.h"
+
+namespace toolbox {
+
+class X11Window {
+public:
+    // Null with the reason when the screen offers no x8r8g8b8 visual.
+    static std::unique_ptr<X11Window> make(X11Connection& x, const pixman_box32_t& where, std::string& cause);
+    ~X11Window();
+    X11Window(const X11Window&) = delete;
+    X11Window& operator=(const X11Window&) = delete;
+
+    xcb_window_t id() const { return window_; }
+    xcb_gcontext_t gc() const { return gc_; }
+    uint8_t depth() const { return depth_; }
+
+    // Shown on the first present, once the cursor and the pixels are what they should be.
+    void mapOnce();
+    void moveTo(const pixman_box32_t& where);
+    void setCursorVisible(bool visible);
+    // Takes the keyboard: with no window manager nobody else gives it to us.
+    void focus();
+
+    // A window manager's message: true when it asks the window to close. Pings are answered.
+    bool closeRequested(const xcb_client_message_event_t& message);
+
+private:
+    X11Window(X11Connection& x) : x_(x) {}
+    bool create(const pixman_box32_t& where, std::string& cause);
+    void describe();
+
+    X11Connection& x_;
+    xcb_window_t window_ = 0;
+    xcb_gcontext_t gc_ = 0;
+    xcb_cursor_t blank_ = 0;
+    xcb_colormap_t colormap_ = 0;
+    uint8_t depth_ = 24;
+    bool mapped_ = false;
+    bool cursorVisible_ = true;
+    xcb_atom_t protocols_ = 0, deleteWindow_ = 0, ping_ = 0;
+};
+
+}  // namespace toolbox

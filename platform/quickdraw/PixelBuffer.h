@@ -1,0 +1,44 @@
+// The memory behind a surface's pixels. A display host makes it in memory the display server
+// reads (an MIT-SHM segment, a wl_shm pool), so that a port's pixels reach the screen
+// without a copy in the client; otherwise it is plain memory.
+#pragma once
+
+#include <pixman.h>
+
+#include <memory>
+
+#include "core/Handles.h"
+
+namespace toolbox {
+
+class PixelBuffer {
+public:
+    virtual ~PixelBuffer() = default;
+
+    // The pixels, ready to be drawn into: nothing the display server may still be reading.
+    // A host waits here for its last put to complete, or hands out a second buffer that it
+    // has brought up to date.
+    virtual pixman_image_t* drawable() = 0;
+    // The pixels as they are, to read or copy from.
+    virtual pixman_image_t* image() const = 0;
+};
+
+// Makes pixel buffers, x8r8g8b8, `width` x `height`.
+class PixelAllocator {
+public:
+    virtual ~PixelAllocator() = default;
+    virtual std::unique_ptr<PixelBuffer> allocate(int width, int height) = 0;
+};
+
+// Pixels in the process's own memory, for hosts whose server cannot share any.
+class MemoryPixels final : public PixelBuffer {
+public:
+    MemoryPixels(int width, int height);
+    pixman_image_t* drawable() override { return image_.get(); }
+    pixman_image_t* image() const override { return image_.get(); }
+
+private:
+    PixmanImage image_;
+};
+
+}  // namespace toolbox
