@@ -225,6 +225,7 @@ TEST_P(AlertPlacementTest, IsCentredOnTheMainScreen) {
     const auto [width, height] = GetParam();
     startToolbox(width, height);
     HideMenuBar();
+    presentPending();
     const uint32_t desk = ScreenImage::of(host(), 1, 1).at(0, 0);
 
     const Snapshot shot = runAndLook(aboutAlert(), width, height);

@@ -41,6 +41,9 @@ inline uint32_t portPixel(WindowRef w, int x, int y) {
     return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
 }
 
+// What the Toolbox has yet to present reaches the screen, as it does when the program next waits.
+inline void presentPending() { toolbox::Toolbox::get().compositor.presentPending(); }
+
 // Names each case of a parameterised test by its parameter's name.
 inline constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };
 

@@ -137,9 +137,11 @@ TEST_F(MenuSelectTest, WindowFlushedWhileTheMenuIsDownLeavesTheMenuAlone) {
 TEST_F(MenuSelectTest, HiliteMenuInvertsTheTitleAndZeroRestoresIt) {
     const auto t = title(kEdit);
     HiliteMenu(kEdit);
+    presentPending();
     EXPECT_EQ(host().pixel(t.x1 + 1, t.y1 + 1), kBlack);
     EXPECT_EQ(host().pixel(title(kFile).x1 + 1, t.y1 + 1), kPaper);
     HiliteMenu(0);
+    presentPending();
     EXPECT_EQ(host().pixel(t.x1 + 1, t.y1 + 1), kPaper);
     EXPECT_EQ(tb().menus.highlighted(), 0);
 }

@@ -1,9 +1,8 @@
 // The headless screen as a plain picture: compared between moments, or saved to look at.
 #pragma once
 
-#include <SDL.h>
-
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +22,11 @@ struct ScreenImage {
 
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 
-    // As a BMP file (convert turns it into a PNG); false if it could not be written.
+    // As a binary PPM file (convert turns it into a PNG); false if it could not be written.
     bool save(const std::string& path) const {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels.data()), width, height, 32,
-                                                            width * 4, SDL_PIXELFORMAT_ARGB8888);
-        if (!s) return false;
-        const bool saved = SDL_SaveBMP(s, path.c_str()) == 0;
-        SDL_FreeSurface(s);
-        return saved;
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << width << ' ' << height << "\n255\n";
+        for (uint32_t p : pixels) out.put(char(p >> 16)).put(char(p >> 8)).put(char(p));
+        return bool(out.flush());
     }
 };

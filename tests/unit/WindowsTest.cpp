@@ -168,6 +168,7 @@ TEST_F(ToolboxTest, UpdateEventsFollowInvalidationUntilTheUpdateIsDone) {
 TEST_F(ToolboxTest, ADocumentWindowsTitleIsCentredInItsTitleBar) {
     HideMenuBar();
     makeDocument(100, 100, 400, 200);
+    presentPending();
     const int barTop = 80, barBottom = 100;
     const uint32_t bar = host().pixel(140, barTop + 10);
     int x1 = 640, x2 = 0;

@@ -4,7 +4,10 @@
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/shm.h>
+// xcb's XKB header names a field `explicit`, which C++ reserves.
+#define explicit explicit_
 #include <xcb/xkb.h>
+#undef explicit
 #include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
@@ -114,29 +117,35 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     for (const auto& b : boxes) {
         const auto part = intersection(b, shown);
         if (isEmpty(part)) continue;
-        if (!pixels.segment()) {
-            putRows(pixels, part, x, y);
-            continue;
+        uint32_t sequence;
+        if (pixels.segment()) {
+            const bool completion = &b == last;
+            sequence = xcb_shm_put_image(c, window_->id(), window_->gc(), uint16_t(pixels.width()),
+                                         uint16_t(pixels.height()), uint16_t(part.x1 - x), uint16_t(part.y1 - y),
+                                         uint16_t(part.x2 - part.x1), uint16_t(part.y2 - part.y1), int16_t(part.x1),
+                                         int16_t(part.y1), window_->depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, completion,
+                                         pixels.segment(), 0)
+                           .sequence;
+            if (completion) pixels.putSent(sequence);
+        } else {
+            sequence = putRows(pixels, part, x, y);
         }
-        const bool completion = &b == last;
-        const auto cookie = xcb_shm_put_image(
-            c, window_->id(), window_->gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
-            uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1), uint16_t(part.y2 - part.y1),
-            int16_t(part.x1), int16_t(part.y1), window_->depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, completion,
-            pixels.segment(), 0);
-        if (completion) pixels.putSent(cookie.sequence);
+        if (part.x1 == 0 && part.y1 == 0 && part.x2 == width_ && part.y2 == height_) wholePut_ = sequence;
     }
     x_->flush();
 }
 
-void X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
+uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
     // Row by row, each one a run of memory as the request wants it.
     const auto* bits = pixman_image_get_data(pixels.image());
     const int width = box.x2 - box.x1;
+    uint32_t sequence = 0;
     for (int row = box.y1; row < box.y2; ++row)
-        xcb_put_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), 1,
+        sequence = xcb_put_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), 1,
                       int16_t(box.x1), int16_t(row), 0, window_->depth(), uint32_t(width) * 4,
-                      reinterpret_cast<const uint8_t*>(bits + (row - y) * pixels.width() + (box.x1 - x)));
+                      reinterpret_cast<const uint8_t*>(bits + (row - y) * pixels.width() + (box.x1 - x)))
+                       .sequence;
+    return sequence;
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
@@ -178,6 +187,8 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     case XCB_EXPOSE: {
         const auto& e = as<xcb_expose_event_t>(event);
+        // Mapping the window exposes all of it, and the first present may have followed.
+        if (int32_t(event.full_sequence - wholePut_) < 0) return std::nullopt;
         return Exposure{e.x, e.y, e.width, e.height};
     }
     case XCB_CONFIGURE_NOTIFY: {

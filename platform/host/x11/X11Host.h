@@ -38,7 +38,8 @@ private:
     std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
     void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
-    void putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
+    // The request number of the put.
+    uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
 
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
@@ -53,6 +54,8 @@ private:
     bool keymapCurrent_ = false;
     int32_t keyboardDevice_ = -1;
     std::bitset<256> keysDown_;
+    // The last put of the whole window: what the server lost before it is back already.
+    uint32_t wholePut_ = 0;
     pixman_box32_t monitor_{};
     int width_ = 0, height_ = 0;
 };
