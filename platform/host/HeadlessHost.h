@@ -14,6 +14,7 @@ namespace toolbox {
 class HeadlessHost : public Host {
 public:
     struct Present {
+        const PixelBuffer* source;
         Instant when;
         pixman_box32_t extents;
         std::vector<pixman_box32_t> boxes;

@@ -141,3 +141,37 @@ TEST_F(AnimationTest, TheTimerDrawsAFrameEveryFiftyMilliseconds) {
         EXPECT_EQ(host().presents()[k].extents.x2, std::min(640, int(15 * k) + 400));
     }
 }
+
+// Frames go to the screen straight from the window's port: nothing is composed, and no
+// buffer but the port's is ever made.
+TEST_F(AnimationTest, AFullScreenWindowIsPresentedFromItsOwnPort) {
+    start(640, 480);
+    const toolbox::PixelBuffer& port =
+        toolbox::Toolbox::get().windows.find(gWindow)->port().pixels().buffer();
+    for (int k = 0; k < 5; ++k) frame();
+    ASSERT_EQ(host().presents().size(), 5u);
+    for (const auto& p : host().presents()) EXPECT_EQ(p.source, &port);
+    EXPECT_EQ(host().buffersAllocated(), 1u);
+}
+
+// A new screen size reaches the window, which covers the screen again and is updated, and
+// the next frames span the new height and turn at the new width.
+TEST_F(AnimationTest, TheBarsFollowTheScreenWhenItChangesSize) {
+    start(640, 480);
+    frame();
+    host().resizeScreen(1024, 300);
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    ASSERT_EQ(e.what, updateEvt);
+    DoEvent(&e);
+    Rect bounds;
+    GetWindowPortBounds(gWindow, &bounds);
+    EXPECT_EQ(bounds.right, 1024);
+    EXPECT_EQ(bounds.bottom, 300);
+    EXPECT_EQ(gBounds.bottom, 480) << "the program's own record of the start-up screen stays";
+    int i = 0;
+    for (int k = 0; k < 60; ++k) i = std::max(i, frame().left + 50);
+    EXPECT_EQ(i, 675) << "turns at the new width";
+    EXPECT_EQ(host().presents().back().extents.y2, 300);
+    for (int x = 0; x < 1024; ++x) ASSERT_EQ(host().pixel(x, 299), host().pixel(x, 0)) << "full height at " << x;
+}
