@@ -149,17 +149,18 @@ uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, in
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
+    std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
+                              pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
     for (;;) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
-        if (signals_.take()) return QuitRequest{};
-        if (inhibit_) inhibit_->process();
+        // The other descriptors are read only once the wait says they have something.
+        if (fds[1].revents && signals_.take()) return QuitRequest{};
+        if (fds[2].revents) inhibit_->process();
         const Instant now = Clock::now();
         if (deadline && now >= *deadline) return std::nullopt;
 
-        std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
-                                  pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
         timespec timeout{};
         if (deadline) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
