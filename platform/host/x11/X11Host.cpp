@@ -150,7 +150,7 @@ uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, in
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
     std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
-                              pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
+                              pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
     for (;;) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent())
