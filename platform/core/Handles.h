@@ -2,7 +2,6 @@
 #pragma once
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 #include <pixman.h>
 
 #include <memory>
@@ -18,13 +17,9 @@ struct SdlSurfaceFree {
 struct SdlWindowDestroy {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
 };
-struct TtfFontClose {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
-};
 
 using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageUnref>;
 using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
 using SdlWindow = std::unique_ptr<SDL_Window, SdlWindowDestroy>;
-using TtfFont = std::unique_ptr<TTF_Font, TtfFontClose>;
 
 }  // namespace toolbox
