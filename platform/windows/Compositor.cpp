@@ -84,6 +84,7 @@ void Compositor::recompose(const Region& requested) {
 }
 
 void Compositor::flush(Window& window, const Region* area) {
+    recomposeStale();
     Port& port = window.port();
     if (area) {
         flushed_ = *area;
@@ -114,9 +115,17 @@ void Compositor::showContent(const Window& window, const Region& area) {
 }
 
 void Compositor::presentPending() {
+    recomposeStale();
     if (pending_.empty()) return;
     present(pending_);
     pending_.clear();
+}
+
+void Compositor::recomposeStale() {
+    if (stale_.empty()) return;
+    const Region area = stale_;
+    stale_.clear();
+    recompose(area);
 }
 
 void Compositor::present(const Region& region) {
