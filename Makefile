@@ -35,6 +35,7 @@ test: deps-test build sanitized
 
 bench: deps-test build
 	./$(BUILD)/bench/frame_bench
+	./$(BUILD)/bench/text_bench
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)
