@@ -2,11 +2,19 @@
  *   xprobe window PID   prints the id and geometry of PID's mapped top-level window, or fails
  *   xprobe close PID    sends PID's window the window manager's close (WM_DELETE_WINDOW)
  *   xprobe cursor       prints the current cursor image's size and its count of visible pixels;
- *                       succeeds only when none is visible */
+ *                       succeeds only when none is visible
+ *   xprobe watch        prints "ready", then "created ID" for each top-level window any client
+ *                       creates from then on; ends on SIGTERM, once it has seen every window
+ *                       created before that */
+#define _GNU_SOURCE /* ppoll */
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+
+#include <poll.h>
+#include <signal.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -112,10 +120,57 @@ static int ShowCursor(void)
     return visible == 0 ? 0 : 1;
 }
 
+static void PrintCreated(void)
+{
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == CreateNotify)
+            printf("created 0x%lx\n", ev.xcreatewindow.window);
+    }
+    fflush(stdout);
+}
+
+static volatile sig_atomic_t endWatch;
+
+static void EndWatch(int signal)
+{
+    (void)signal;
+    endWatch = 1;
+}
+
+static int WatchCreations(void)
+{
+    /* SIGTERM stays blocked but inside ppoll, so that it cannot come between test and wait. */
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = EndWatch;
+    sigaction(SIGTERM, &action, NULL);
+
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False); /* from here on the server reports every creation */
+    printf("ready\n");
+    fflush(stdout);
+    struct pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+    while (!endWatch) {
+        PrintCreated();
+        ppoll(&connection, 1, NULL, &waiting);
+    }
+    /* The reply to the sync comes after every event the server sent before it. */
+    XSync(dpy, False);
+    PrintCreated();
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s window PID | close PID | cursor\n", argv[0]);
+        fprintf(stderr, "usage: %s window PID | close PID | cursor | watch\n", argv[0]);
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -130,8 +185,10 @@ int main(int argc, char* argv[])
         status = SendClose(atol(argv[2]));
     else if (strcmp(argv[1], "cursor") == 0)
         status = ShowCursor();
+    else if (strcmp(argv[1], "watch") == 0)
+        status = WatchCreations();
     else
-        fprintf(stderr, "usage: %s window PID | close PID | cursor\n", argv[0]);
+        fprintf(stderr, "usage: %s window PID | close PID | cursor | watch\n", argv[0]);
     XCloseDisplay(dpy);
     return status;
 }
