@@ -171,3 +171,18 @@ wait_first_band() {
 shoot() { xwd -root -silent >"$SCRATCH/$1.xwd"; }
 
 frames() { python3 "$E2E_DIR/frames.py" "$@"; }
+
+# Starts watching the current display for new top-level windows; end_window_watch stops it and
+# sets WINDOWS_CREATED to what it saw: "created ID" for each window any client made in between.
+start_window_watch() {
+    "$HELPERS/xprobe" watch >"$SCRATCH/watch.log" &
+    WATCH_PID=$!
+    CLEANUP_PIDS+=("$WATCH_PID")
+    wait_for 10000 grep -q ready "$SCRATCH/watch.log" || fail "the window watch did not start"
+}
+
+end_window_watch() {
+    kill -TERM "$WATCH_PID"
+    wait "$WATCH_PID" || fail "the window watch failed"
+    WINDOWS_CREATED=$(grep created "$SCRATCH/watch.log" || true)
+}

@@ -10,7 +10,12 @@
  *                        them go in the reverse order
  *   xprobe group N       locks the keyboard's layout group N (from 0), prints the locked group
  *                        it reads back and succeeds when that is N
- *   xprobe saver         prints the screen saver's state: on, off or disabled */
+ *   xprobe saver         prints the screen saver's state: on, off or disabled
+ *   xprobe watch         prints "ready", then "created ID" for each top-level window any client
+ *                        creates from then on; ends on SIGTERM, once it has seen every window
+ *                        created before that */
+#define _GNU_SOURCE /* ppoll */
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -18,6 +23,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 #include <X11/extensions/scrnsaver.h>
+
+#include <poll.h>
+#include <signal.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -184,8 +192,55 @@ static int ShowSaver(void)
     return 0;
 }
 
+static void PrintCreated(void)
+{
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == CreateNotify)
+            printf("created 0x%lx\n", ev.xcreatewindow.window);
+    }
+    fflush(stdout);
+}
+
+static volatile sig_atomic_t endWatch;
+
+static void EndWatch(int signal)
+{
+    (void)signal;
+    endWatch = 1;
+}
+
+static int WatchCreations(void)
+{
+    /* SIGTERM stays blocked but inside ppoll, so that it cannot come between test and wait. */
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = EndWatch;
+    sigaction(SIGTERM, &action, NULL);
+
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False); /* from here on the server reports every creation */
+    printf("ready\n");
+    fflush(stdout);
+    struct pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+    while (!endWatch) {
+        PrintCreated();
+        ppoll(&connection, 1, NULL, &waiting);
+    }
+    /* The reply to the sync comes after every event the server sent before it. */
+    XSync(dpy, False);
+    PrintCreated();
+    return 0;
+}
+
 static const char usage[] =
-    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver\n";
+    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch\n";
 
 int main(int argc, char* argv[])
 {
@@ -213,6 +268,8 @@ int main(int argc, char* argv[])
         status = LockGroup((unsigned)atoi(argv[2]));
     else if (strcmp(argv[1], "saver") == 0)
         status = ShowSaver();
+    else if (strcmp(argv[1], "watch") == 0)
+        status = WatchCreations();
     else
         fprintf(stderr, usage, argv[0]);
     XCloseDisplay(dpy);
