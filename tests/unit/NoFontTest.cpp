@@ -4,10 +4,9 @@
 #include <string>
 
 #include "Fixture.h"
+#include "core/ProcessStart.h"
 #include "main.h"
 #include "text/Font.h"
-
-int BarslideMain(int argc, char* argv[]);
 
 using namespace std::chrono_literals;
 
@@ -39,7 +38,7 @@ TEST_P(NoFontProgramTest, RunsUntilAKeyEndsItWithoutAskingForAFont) {
             startToolbox(640, 480);
             host().injectAt(host().now() + 500ms,
                             toolbox::KeyInput{toolbox::KeyInput::Phase::down, GetParam().key, {.command = true}});
-            BarslideMain(0, nullptr);
+            ProgramMain(0, nullptr);
         },
         ::testing::ExitedWithCode(0), "^$");
 }
