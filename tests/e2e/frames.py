@@ -17,6 +17,7 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
 """
+import itertools
 import statistics
 import struct
 import sys
@@ -91,12 +92,13 @@ def split_startup(rects, width, height):
     return rects[:first], rects[first:]
 
 
-def check_order(frames, width, height):
-    """Every update after start-up is the next model frame's band."""
-    for k, ((_, _, got), i) in enumerate(zip(frames, positions(width))):
+def check_order(frames, width, height, first=0):
+    """Every update after start-up is the next model frame's band, from frame `first` on."""
+    model = itertools.islice(positions(width), first, None)
+    for k, ((_, _, got), i) in enumerate(zip(frames, model), start=first):
         want = band(i, width, height)
         if got != want:
-            raise Mismatch(f"update {k} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
+            raise Mismatch(f"update {k - first} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
 
 
 def check_bands(path, width, height, min_frames):
