@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "host/x11/MainMonitor.h"
 #include "quickdraw/Box.h"
@@ -64,11 +65,14 @@ void X11Host::startExtensions() {
     // Every question asked before any answer is read: one round trip for them all.
     for (xcb_extension_t* e : {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id})
         xcb_prefetch_extension_data(c, e);
-    const bool shm = x_->firstEvent(&xcb_shm_id) >= 0;
+    // A request of an extension the server lacks would break the connection.
+    const int shmEvent = x_->firstEvent(&xcb_shm_id);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
     xkbEvent_ = x_->firstEvent(&xcb_xkb_id);
-    const auto shmVersion = xcb_shm_query_version(c);
-    const auto randrVersion = xcb_randr_query_version(c, 1, 5);
+    std::optional<xcb_shm_query_version_cookie_t> shmVersion;
+    if (shmEvent >= 0) shmVersion = xcb_shm_query_version(c);
+    std::optional<xcb_randr_query_version_cookie_t> randrVersion;
+    if (randrEvent_ >= 0) randrVersion = xcb_randr_query_version(c, 1, 5);
     if (xkbEvent_ >= 0) {
         xcb_discard_reply(c, xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
                                  .sequence);
@@ -84,18 +88,18 @@ void X11Host::startExtensions() {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
     }
-    if (shm) {
-        XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, shmVersion, nullptr));
+    if (shmVersion) {
+        XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, *shmVersion, nullptr));
         if (v) {
             const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
             sharing_ = fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment;
-            x_->setCompletionEvent(x_->firstEvent(&xcb_shm_id) + XCB_SHM_COMPLETION);
+            x_->setCompletionEvent(shmEvent + XCB_SHM_COMPLETION);
         }
-    } else {
-        xcb_discard_reply(c, shmVersion.sequence);
     }
-    XcbReply<xcb_randr_query_version_reply_t> rv(xcb_randr_query_version_reply(c, randrVersion, nullptr));
-    hasMonitors_ = rv && (rv->major_version > 1 || (rv->major_version == 1 && rv->minor_version >= 5));
+    if (randrVersion) {
+        XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(c, *randrVersion, nullptr));
+        hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
+    }
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {

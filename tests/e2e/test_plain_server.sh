@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# An X server that shares no memory with its clients and tells of no monitors (as one reached
+# over ssh does: no MIT-SHM, no RandR) still gets the bars, sent with each put, on the whole
+# screen; SIGTERM ends the program with status 0.
+source "$(dirname "$0")/lib.sh" "$@"
+
+WIDTH=800 HEIGHT=600
+start_xvfb 107 ${WIDTH}x${HEIGHT} -extension MIT-SHM -extension RANDR
+if xdpyinfo | grep -qE 'MIT-SHM|RANDR'; then
+    fail "the test server still offers MIT-SHM or RandR"
+fi
+
+start_damage_recorder "$SCRATCH/damage.log"
+start_program
+wait_first_band "$SCRATCH/damage.log" $WIDTH $HEIGHT
+shoot bars
+i=$(frames shot "$SCRATCH/bars.xwd") || fail "the screen is not black with the bars of one frame"
+kill -TERM "$PROGRAM_PID"
+wait_exit "$PROGRAM_PID" 10000
+PROGRAM_PID=
+[ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS, wanted 0: $(cat "$SCRATCH/program.err")"
+echo "PASS: without MIT-SHM and RandR the bars show (i = $i) and SIGTERM ends with 0"
