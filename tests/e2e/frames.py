@@ -8,9 +8,10 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the start-up flush,
                                                 then only the model's bands, in order,
                                                 about twenty a second
-  frames.py shot XWD                            the screenshot is black with the four white
-                                                bars of one model frame; prints its i
-  frames.py same XWD XWD                        both screenshots show the same pixels
+  frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
+                                                the four white bars of one model frame;
+                                                prints its i
+  frames.py same IMAGE IMAGE                    both screenshots show the same pixels
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
 """
@@ -128,6 +129,37 @@ def read_xwd(path):
     return width, height, rows
 
 
+def read_ppm(path):
+    """A binary PPM's pixels as 0xRRGGBB rows, as read_xwd gives them."""
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    magic, width, height, top = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or top != 255:
+        raise Mismatch(f"screenshot format not handled ({magic!r}, maximum {top})")
+    at += 1
+    rows = []
+    for y in range(height):
+        rgb = data[at + 3 * width * y:at + 3 * width * (y + 1)]
+        rows.append(bytes(array("I", (rgb[3 * x] << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2] for x in range(width)))))
+    return width, height, rows
+
+
+def read_image(path):
+    with open(path, "rb") as f:
+        return read_ppm(path) if f.read(2) == b"P6" else read_xwd(path)
+
+
 def runs_of_white(row, width):
     white = array("I", row)
     runs, start = [], None
@@ -146,7 +178,7 @@ def runs_of_white(row, width):
 
 
 def check_shot(path):
-    width, height, rows = read_xwd(path)
+    width, height, rows = read_image(path)
     for y, row in enumerate(rows):
         if row != rows[0]:
             x = next(x for x in range(width) if row[4 * x:4 * x + 4] != rows[0][4 * x:4 * x + 4])
@@ -203,7 +235,7 @@ def main(argv):
         elif argv[1] == "shot":
             check_shot(argv[2])
         elif argv[1] == "same":
-            if read_xwd(argv[2])[2] != read_xwd(argv[3])[2]:
+            if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
