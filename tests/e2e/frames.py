@@ -8,6 +8,7 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the start-up flush,
                                                 then only the model's bands, in order,
                                                 about twenty a second
+  frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence
   frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
                                                 the four white bars of one model frame;
                                                 prints its i
@@ -97,11 +98,14 @@ def check_order(frames, width, height):
             raise Mismatch(f"update {k} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
 
 
-def check_bands(path, width, height, min_frames):
+def check_bands(path, width, height, min_frames, cadence=True):
     startup, frames = split_startup(read_damage(path), width, height)
     if len(frames) < min_frames:
         raise Mismatch(f"only {len(frames)} frames recorded, wanted at least {min_frames}")
     check_order(frames, width, height)
+    if not cadence:
+        print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} bands in the model's order")
+        return
     span_ms = frames[-1][0] - frames[0][0]
     rate = (len(frames) - 1) * 1000.0 / span_ms
     if not 18.0 <= rate <= 22.0:
@@ -232,6 +236,8 @@ def main(argv):
     try:
         if argv[1] == "bands":
             check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
+        elif argv[1] == "order":
+            check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]), cadence=False)
         elif argv[1] == "shot":
             check_shot(argv[2])
         elif argv[1] == "same":

@@ -1,5 +1,7 @@
 #include "host/wayland/WaylandPicture.h"
 
+#include <cstring>
+
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -32,7 +34,7 @@ void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<cons
         attach(source.latest(), boxes);
         owner_ = source.id();
         foreign_.clear();
-        source.presented(boxes);
+        source.presentedWhole();
         pixman_box32_t extents = boxes.front();
         for (const auto& box : boxes) extents = hull(extents, box);
         composedLacks_ = hull(composedLacks_, extents);
@@ -49,8 +51,28 @@ bool WaylandPicture::holdsPicture(const WaylandPixels& source, int x, int y,
     if (!shown_ || source.id() != owner_) return coveredByOne(boxes, {0, 0, width_, height_});
     for (const auto& area : foreign_.boxes())
         if (!coveredByOne(boxes, area)) return false;
-    for (const auto& area : source.unpresented().boxes())
-        if (!coveredByOne(boxes, area)) return false;
+    // What was drawn but is not presented now may show all the same if it left the pixels as
+    // they are shown: every frame paints the last frame's band black, a strip of it black
+    // already, and presents its own band.
+    for (const auto& area : source.unpresented().boxes()) {
+        if (coveredByOne(boxes, area)) continue;
+        const auto rest = boxes.size() == 1 ? outside(area, boxes.front()) : std::nullopt;
+        if (!showsAlready(source, rest.value_or(area))) return false;
+    }
+    return true;
+}
+
+bool WaylandPicture::showsAlready(const WaylandPixels& source, const pixman_box32_t& area) const {
+    if (isEmpty(area)) return true;
+    pixman_image_t* mine = source.image();
+    pixman_image_t* shown = shown_->image();
+    if (!covers({0, 0, pixman_image_get_width(shown), pixman_image_get_height(shown)}, area)) return false;
+    const auto* a = reinterpret_cast<const uint8_t*>(pixman_image_get_data(mine));
+    const auto* b = reinterpret_cast<const uint8_t*>(pixman_image_get_data(shown));
+    const int strideA = pixman_image_get_stride(mine), strideB = pixman_image_get_stride(shown);
+    const size_t bytes = size_t(area.x2 - area.x1) * 4;
+    for (int y = area.y1; y < area.y2; ++y)
+        if (std::memcmp(a + y * strideA + area.x1 * 4, b + y * strideB + area.x1 * 4, bytes) != 0) return false;
     return true;
 }
 

@@ -24,6 +24,8 @@ public:
 private:
     // True when attaching the source's buffer shows what is to be shown.
     bool holdsPicture(const WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) const;
+    // Whether the source's pixels in `area` are those shown.
+    bool showsAlready(const WaylandPixels& source, const pixman_box32_t& area) const;
     void attach(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> boxes);
     void compose(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes);
 

@@ -1,7 +1,5 @@
 #include "host/wayland/WaylandPixels.h"
 
-#include <optional>
-
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -9,19 +7,6 @@ namespace toolbox {
 namespace {
 
 constexpr pixman_box32_t kNothing{0, 0, 0, 0};
-
-// What of `from` lies outside `cut`, when that is one box; nothing when it is more.
-std::optional<pixman_box32_t> outside(const pixman_box32_t& from, const pixman_box32_t& cut) {
-    if (isEmpty(intersection(from, cut))) return from;
-    if (covers(cut, from)) return kNothing;
-    const bool allRows = cut.y1 <= from.y1 && cut.y2 >= from.y2;
-    const bool allColumns = cut.x1 <= from.x1 && cut.x2 >= from.x2;
-    if (allRows && cut.x1 <= from.x1) return pixman_box32_t{cut.x2, from.y1, from.x2, from.y2};
-    if (allRows && cut.x2 >= from.x2) return pixman_box32_t{from.x1, from.y1, cut.x1, from.y2};
-    if (allColumns && cut.y1 <= from.y1) return pixman_box32_t{from.x1, cut.y2, from.x2, from.y2};
-    if (allColumns && cut.y2 >= from.y2) return pixman_box32_t{from.x1, from.y1, from.x2, cut.y1};
-    return std::nullopt;
-}
 
 }  // namespace
 

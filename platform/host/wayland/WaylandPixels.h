@@ -30,10 +30,11 @@ public:
 
     // The buffer that holds the latest pixels, complete, to be attached to the surface.
     const std::shared_ptr<ShmBuffer>& latest();
-    // What was drawn here since it last reached the screen (before the first present, all of
-    // it); `shown` is what of it has now.
+    // What was drawn here and has not reached the screen since.
     const Region& unpresented() const { return unpresented_; }
+    // `shown` of it has now reached the screen; or all of it, attached as the whole picture.
     void presented(std::span<const pixman_box32_t> shown);
+    void presentedWhole() { unpresented_.clear(); }
 
 private:
     struct Copy {
