@@ -35,7 +35,8 @@ pixel = lambda x, y: int.from_bytes(rows[y][4 * x:4 * x + 4], sys.byteorder)
 inside = [pixel(x, y) for y in range(top, top + h) for x in range(left, left + w)]
 white = sum(p == 0xFFFFFF for p in inside) / len(inside)
 # Its frame: black just outside the content, all round.
-frame = [pixel(x, top - 4) for x in range(left - 4, left + w + 4)] + [pixel(left - 4, y) for y in range(top - 4, top + h + 4)]
+frame = [pixel(x, top - 4) for x in range(left - 4, left + w + 4)]
+frame += [pixel(left - 4, y) for y in range(top - 4, top + h + 4)]
 # Elsewhere, nothing but the black and white of the bars.
 outside = {pixel(x, y) for y in range(0, H, 8) for x in range(W)
            if not (left - 4 <= x < left + w + 4 and top - 4 <= y < top + h + 4)}
@@ -49,7 +50,8 @@ wait_for 5000 alert_check || fail "no alert centred over the bars: $(alert_check
 ! process_gone "$PROGRAM_PID" || fail "barslide ended: $(cat "$SCRATCH/program.err")"
 
 xdotool key Return
-wait_for 5000 weston_shows_bars || fail "after Return the screen is not the bars alone: $(frames shot "$SCRATCH/bars.ppm" 2>&1)"
+wait_for 5000 weston_shows_bars ||
+    fail "after Return the screen is not the bars alone: $(frames shot "$SCRATCH/bars.ppm" 2>&1)"
 ! process_gone "$PROGRAM_PID" || fail "barslide ended when the alert was dismissed"
 [ ! -s "$SCRATCH/program.err" ] || fail "barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
 echo "PASS: the alert showed centred over the bars and Return dismissed it"

@@ -19,9 +19,7 @@ int main() {
     if (fd < 0 || ftruncate(fd, 4096) != 0) return 2;
     wl_shm_pool* pool = wl_shm_create_pool(wayland->shm(), fd, 4096);
     wl_shm_pool_create_buffer(pool, 0, 32, 32, 4, WL_SHM_FORMAT_XRGB8888);
-    for (int i = 0; i < 100; ++i) {
-        constexpr timespec kTenth{0, 100'000'000};
-        wayland->wait({}, &kTenth);
-    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < giveUp) wayland->wait({}, giveUp);
     return 3;
 }

@@ -40,9 +40,6 @@ void routeLog(const char* format, va_list args) {
 void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
 constexpr xdg_wm_base_listener kShellListener{.ping = ping};
 
-template <typename... Args>
-void ignore(void*, Args...) {}
-
 }  // namespace
 
 bool WaylandConnection::named() {
@@ -80,7 +77,8 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
 }
 
 bool WaylandConnection::bindGlobals(std::string& cause) {
-    static constexpr wl_registry_listener kListener{.global = global, .global_remove = ignore<wl_registry*, uint32_t>};
+    static constexpr wl_registry_listener kListener{.global = global,
+                                                    .global_remove = ignoreEvent<wl_registry*, uint32_t>};
     registry_.reset(wl_display_get_registry(display_));
     wl_registry_add_listener(registry_.get(), &kListener, this);
     // The globals, then what the output says of itself once bound.
@@ -92,7 +90,10 @@ bool WaylandConnection::bindGlobals(std::string& cause) {
                 (error ? std::string(": ") + std::strerror(error) : " within " + std::to_string(kAnswerSeconds) + " s");
         return false;
     }
-    const char* missing = !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : !shell_ ? "xdg_wm_base (xdg-shell)" : nullptr;
+    const char* missing = !compositor_ ? "wl_compositor"
+                          : !shm_      ? "wl_shm"
+                          : !shell_    ? "xdg_wm_base (xdg-shell)"
+                                       : nullptr;
     if (missing) {
         cause = "the Wayland compositor at " + where_ + " offers no " + missing;
         return false;
@@ -119,13 +120,13 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
         c.seatName_ = name, c.seatVersion_ = version;
     } else if (offered == wl_output_interface.name && !c.output_) {
         static constexpr wl_output_listener kOutput{
-            .geometry = ignore<wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+            .geometry = ignoreEvent<wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
                                int32_t>,
             .mode = outputMode,
-            .done = ignore<wl_output*>,
-            .scale = ignore<wl_output*, int32_t>,
-            .name = ignore<wl_output*, const char*>,
-            .description = ignore<wl_output*, const char*>};
+            .done = ignoreEvent<wl_output*>,
+            .scale = ignoreEvent<wl_output*, int32_t>,
+            .name = ignoreEvent<wl_output*, const char*>,
+            .description = ignoreEvent<wl_output*, const char*>};
         c.output_.reset(static_cast<wl_output*>(bind(wl_output_interface, 2)));
         wl_output_add_listener(c.output_.get(), &kOutput, &c);
     } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && !c.idleInhibit_) {
@@ -162,7 +163,7 @@ void WaylandConnection::flush() {
     if (wl_display_flush(display_) < 0 && errno != EAGAIN && errno != EPIPE) fail();
 }
 
-bool WaylandConnection::pump(std::span<pollfd> others, const timespec* timeout) {
+bool WaylandConnection::pump(std::span<pollfd> others, Deadline deadline) {
     while (wl_display_prepare_read(display_) != 0)
         if (wl_display_dispatch_pending(display_) < 0) return false;
     const int flushed = wl_display_flush(display_), flushError = errno;
@@ -175,7 +176,14 @@ bool WaylandConnection::pump(std::span<pollfd> others, const timespec* timeout) 
     fds[0] = {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), 0};
     const size_t count = 1 + std::min(others.size(), fds.size() - 1);
     std::copy_n(others.begin(), count - 1, fds.begin() + 1);
-    if (ppoll(fds.data(), count, timeout, nullptr) < 0) fds[0].revents = 0;
+    timespec timeout{};
+    if (deadline) {
+        using std::chrono::nanoseconds;
+        const auto left = std::max<int64_t>(
+            0, std::chrono::duration_cast<nanoseconds>(*deadline - std::chrono::steady_clock::now()).count());
+        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    }
+    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, nullptr) < 0) fds[0].revents = 0;
     for (size_t i = 1; i < count; ++i) others[i - 1].revents = fds[i].revents;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         if (wl_display_read_events(display_) < 0) return false;
@@ -185,14 +193,11 @@ bool WaylandConnection::pump(std::span<pollfd> others, const timespec* timeout) 
     return wl_display_dispatch_pending(display_) >= 0;
 }
 
-void WaylandConnection::wait(std::span<pollfd> others, const timespec* timeout) {
-    if (!pump(others, timeout)) fail();
+void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
+    if (!pump(others, deadline)) fail();
 }
 
-void WaylandConnection::dispatchArrived() {
-    constexpr timespec kNow{};
-    wait({}, &kNow);
-}
+void WaylandConnection::dispatchArrived() { wait({}, std::chrono::steady_clock::now()); }
 
 bool WaylandConnection::roundtrip(int seconds) {
     static constexpr wl_callback_listener kDone{
@@ -206,11 +211,8 @@ bool WaylandConnection::roundtrip(int seconds) {
 bool WaylandConnection::waitFor(const std::function<bool()>& done, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
-        const auto left = deadline - std::chrono::steady_clock::now();
-        if (left <= left.zero()) return false;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-        const timespec timeout{time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        if (!pump({}, &timeout)) return false;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!pump({}, deadline)) return false;
     }
     return true;
 }
@@ -220,10 +222,11 @@ void WaylandConnection::fail() const {
     wl_display_get_protocol_error(display_, &interface, nullptr);
     // An error the compositor sent names its object's interface, and libwayland has told it
     // already, through routeLog.
+    const bool garbled = wl_display_get_error(display_) == EPROTO;
     if (!interface)
         std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-                     wl_display_get_error(display_) == EPROTO ? "the Wayland compositor sent a message that cannot be read"
-                                                              : "lost the connection to the Wayland compositor");
+                     garbled ? "the Wayland compositor sent a message that cannot be read"
+                             : "lost the connection to the Wayland compositor");
     std::_Exit(EXIT_FAILURE);
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <poll.h>
-#include <time.h>
-
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,10 +44,11 @@ public:
 
     // Sends the requests made so far.
     void flush();
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
     // Sends what is queued, then waits until the compositor has sent something, one of `others`
-    // is ready, or `timeout` has passed (null: no bound); then reads and dispatches whatever
+    // is ready, or the deadline has passed (none: no bound); then reads and dispatches whatever
     // the compositor has sent. `others` are polled as given; their revents say what came.
-    void wait(std::span<pollfd> others, const timespec* timeout);
+    void wait(std::span<pollfd> others, Deadline deadline);
     // Dispatches what the compositor has sent already, without waiting.
     void dispatchArrived();
     // Waits until the compositor has handled every request sent so far, and dispatches what it
@@ -62,7 +63,7 @@ private:
     WaylandConnection(wl_display* display, std::string where) : display_(display), where_(std::move(where)) {}
     bool bindGlobals(std::string& cause);
     // wait(), telling of a broken connection instead of ending the process.
-    bool pump(std::span<pollfd> others, const timespec* timeout);
+    bool pump(std::span<pollfd> others, Deadline deadline);
     static void global(void* connection, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
     static void outputMode(void* connection, wl_output* output, uint32_t flags, int32_t width, int32_t height,

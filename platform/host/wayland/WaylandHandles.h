@@ -61,4 +61,8 @@ using XdgToplevel = WaylandHandle<xdg_toplevel>;
 using IdleInhibitManager = WaylandHandle<zwp_idle_inhibit_manager_v1>;
 using IdleInhibitor = WaylandHandle<zwp_idle_inhibitor_v1>;
 
+// A listener's entry for an event the host has no use for.
+template <typename... Args>
+void ignoreEvent(void*, Args...) {}
+
 }  // namespace toolbox

@@ -50,15 +50,10 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         if (deadline && now >= *deadline) return std::nullopt;
 
         std::optional<Instant> wake = deadline;
-        if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt) wake = wake ? std::min(*wake, *repeat) : *repeat;
-        timespec timeout{};
-        if (wake) {
-            const auto ns = std::max<int64_t>(
-                0, std::chrono::duration_cast<std::chrono::nanoseconds>(*wake - now).count());
-            timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        }
+        if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
+            wake = wake ? std::min(*wake, *repeat) : *repeat;
         fds = {pollfd{signals_.fd(), POLLIN, 0}, pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
-        wayland_->wait(fds, wake ? &timeout : nullptr);
+        wayland_->wait(fds, wake);
     }
 }
 

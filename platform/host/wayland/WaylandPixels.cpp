@@ -82,7 +82,7 @@ void WaylandPixels::makeCurrentWritable() {
         next = count_++;
     }
     while (next == kMostCopies) {
-        wayland_.wait({}, nullptr);
+        wayland_.wait({}, std::nullopt);
         next = writable();
     }
     source_ = current_;

@@ -4,13 +4,6 @@
 
 namespace toolbox {
 
-namespace {
-
-template <typename... Args>
-void ignore(void*, Args...) {}
-
-}  // namespace
-
 WaylandPointer::WaylandPointer(WlPointer pointer, const Keyboard& keys, std::deque<HostInput>& inputs,
                                bool cursorVisible)
     : pointer_(std::move(pointer)), keys_(keys), inputs_(inputs), cursorVisible_(cursorVisible) {
@@ -19,12 +12,12 @@ WaylandPointer::WaylandPointer(WlPointer pointer, const Keyboard& keys, std::deq
         .leave = leave,
         .motion = motion,
         .button = button,
-        .axis = ignore<wl_pointer*, uint32_t, uint32_t, wl_fixed_t>,
-        .frame = ignore<wl_pointer*>,
-        .axis_source = ignore<wl_pointer*, uint32_t>,
-        .axis_stop = ignore<wl_pointer*, uint32_t, uint32_t>,
-        .axis_discrete = ignore<wl_pointer*, uint32_t, int32_t>,
-        .axis_value120 = ignore<wl_pointer*, uint32_t, int32_t>};
+        .axis = ignoreEvent<wl_pointer*, uint32_t, uint32_t, wl_fixed_t>,
+        .frame = ignoreEvent<wl_pointer*>,
+        .axis_source = ignoreEvent<wl_pointer*, uint32_t>,
+        .axis_stop = ignoreEvent<wl_pointer*, uint32_t, uint32_t>,
+        .axis_discrete = ignoreEvent<wl_pointer*, uint32_t, int32_t>,
+        .axis_value120 = ignoreEvent<wl_pointer*, uint32_t, int32_t>};
     wl_pointer_add_listener(pointer_.get(), &kListener, this);
 }
 

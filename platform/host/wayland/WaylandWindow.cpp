@@ -2,13 +2,6 @@
 
 namespace toolbox {
 
-namespace {
-
-template <typename... Args>
-void ignore(void*, Args...) {}
-
-}  // namespace
-
 std::unique_ptr<WaylandWindow> WaylandWindow::make(WaylandConnection& wayland, std::deque<HostInput>& inputs,
                                                    std::string& cause) {
     std::unique_ptr<WaylandWindow> window(new WaylandWindow(wayland, inputs));
@@ -20,8 +13,8 @@ bool WaylandWindow::create(std::string& cause) {
     static constexpr xdg_surface_listener kSurface{.configure = configureSurface};
     static constexpr xdg_toplevel_listener kToplevel{.configure = configureToplevel,
                                                      .close = close,
-                                                     .configure_bounds = ignore<xdg_toplevel*, int32_t, int32_t>,
-                                                     .wm_capabilities = ignore<xdg_toplevel*, wl_array*>};
+                                                     .configure_bounds = ignoreEvent<xdg_toplevel*, int32_t, int32_t>,
+                                                     .wm_capabilities = ignoreEvent<xdg_toplevel*, wl_array*>};
     surface_.reset(wl_compositor_create_surface(wayland_.compositor()));
     damageBuffer_ = wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     xdgSurface_.reset(xdg_wm_base_get_xdg_surface(wayland_.shell(), surface_.get()));
@@ -74,7 +67,9 @@ void WaylandWindow::configureSurface(void* data, xdg_surface* surface, uint32_t 
     if (!first) w.inputs_.push_back(ScreenChange{width, height});
 }
 
-void WaylandWindow::close(void* data, xdg_toplevel*) { static_cast<WaylandWindow*>(data)->inputs_.push_back(QuitRequest{}); }
+void WaylandWindow::close(void* data, xdg_toplevel*) {
+    static_cast<WaylandWindow*>(data)->inputs_.push_back(QuitRequest{});
+}
 
 void WaylandWindow::show(wl_buffer* buffer, std::span<const pixman_box32_t> damage) {
     wl_surface* s = surface_.get();
