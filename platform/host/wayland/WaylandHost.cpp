@@ -37,6 +37,11 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         if (!inputs_.empty()) {
             HostInput input = std::move(inputs_.front());
             inputs_.pop_front();
+            if (auto* change = std::get_if<ScreenChange>(&input)) {
+                // The latest size, should the compositor have changed its mind meanwhile.
+                window_->takeSize();
+                *change = ScreenChange{window_->width(), window_->height()};
+            }
             return input;
         }
         // The other descriptors are read only once the wait says they have something.

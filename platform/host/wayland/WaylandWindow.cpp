@@ -56,15 +56,29 @@ void WaylandWindow::configureToplevel(void* data, xdg_toplevel*, int32_t width, 
 
 void WaylandWindow::configureSurface(void* data, xdg_surface* surface, uint32_t serial) {
     auto& w = *static_cast<WaylandWindow*>(data);
-    xdg_surface_ack_configure(surface, serial);
     // 0 x 0 leaves the size to us: the output's, as the window is full screen.
-    const int width = w.proposedWidth_ > 0 ? w.proposedWidth_ : w.wayland_.outputWidth();
-    const int height = w.proposedHeight_ > 0 ? w.proposedHeight_ : w.wayland_.outputHeight();
-    const bool first = !w.configured_;
-    w.configured_ = true;
-    if (width <= 0 || height <= 0 || (width == w.width_ && height == w.height_)) return;
-    w.width_ = width, w.height_ = height;
-    if (!first) w.inputs_.push_back(ScreenChange{width, height});
+    int width = w.proposedWidth_ > 0 ? w.proposedWidth_ : w.wayland_.outputWidth();
+    int height = w.proposedHeight_ > 0 ? w.proposedHeight_ : w.wayland_.outputHeight();
+    if (width <= 0 || height <= 0) width = w.width_, height = w.height_;
+    if (!w.configured_) {
+        w.configured_ = true;
+        w.width_ = width, w.height_ = height;
+        xdg_surface_ack_configure(surface, serial);
+        return;
+    }
+    if (!w.pending_ && width == w.width_ && height == w.height_) {
+        xdg_surface_ack_configure(surface, serial);
+        return;
+    }
+    w.pending_ = Pending{serial, width, height};
+    w.inputs_.push_back(ScreenChange{width, height});
+}
+
+void WaylandWindow::takeSize() {
+    if (!pending_) return;
+    xdg_surface_ack_configure(xdgSurface_.get(), pending_->serial);
+    width_ = pending_->width, height_ = pending_->height;
+    pending_.reset();
 }
 
 void WaylandWindow::close(void* data, xdg_toplevel*) {

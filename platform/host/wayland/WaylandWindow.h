@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -26,8 +27,13 @@ public:
     WaylandWindow& operator=(const WaylandWindow&) = delete;
 
     wl_surface* surface() const { return surface_.get(); }
+    // The size the Toolbox knows; a configure of another size waits, unacknowledged, until
+    // the Toolbox takes it, so that what it presents meanwhile is still of the old size.
     int width() const { return width_; }
     int height() const { return height_; }
+    // The Toolbox takes the ScreenChange: the latest configure is acknowledged and its size
+    // becomes the window's.
+    void takeSize();
 
     // Attaches the buffer, damages the boxes (buffer coordinates) and commits.
     void show(wl_buffer* buffer, std::span<const pixman_box32_t> damage);
@@ -50,6 +56,11 @@ private:
     // The size the last toplevel configure asked for (0: the client's choice).
     int proposedWidth_ = 0, proposedHeight_ = 0;
     int width_ = 0, height_ = 0;
+    struct Pending {
+        uint32_t serial;
+        int width, height;
+    };
+    std::optional<Pending> pending_;
 };
 
 }  // namespace toolbox
