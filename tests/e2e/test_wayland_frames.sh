@@ -15,7 +15,8 @@ damage() {
     # [ms.us]  -> wl_surface@N.damage_buffer(x, y, w, h), as the damage recorder's lines.
     awk '/-> wl_surface@[0-9]+\.damage_buffer\(/ {
         gsub(/[][(),]/, " "); split($1, t, "."); sub(/.*damage_buffer/, "", $0)
-        split($0, r, " "); print t[1], t[1] * 1000 + t[2], r[1], r[2], r[3], r[4] }' "$SCRATCH/requests.log"
+        split($0, r, " "); printf "%d %d %d %d %d %d\n", t[1], t[1] * 1000 + t[2], r[1], r[2], r[3], r[4] }' \
+        "$SCRATCH/requests.log"
 }
 enough() { [ "$(damage | wc -l)" -ge $((FRAMES + 5)) ]; }
 wait_for 30000 enough || fail "only $(damage | wc -l) damaged areas in 30 s"
