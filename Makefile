@@ -1,40 +1,57 @@
-# make        builds build/barslide
-# make run    builds it and starts it
-# make test   builds everything and runs every test, plain and under the sanitizers
+# make          builds build/barslide
+# make run      builds it and starts it
+# make test     builds everything and runs every test, plain and under the sanitizers
+# make bench    builds the benchmarks and runs them
+# make install  installs barslide under PREFIX (by default /usr/local), inside DESTDIR if set
+# make package  makes the Debian package build/barslide_<version>_<arch>.deb
 
 BUILD := build
 SANITIZED := build-sanitized
 JOBS ?= $(shell nproc)
+# The tests, benchmarks and fuzzer need packages that running barslide does not.
+TESTS := OFF
 
-.PHONY: all run test deps-run deps-test build sanitized bench clean
+.PHONY: all run test bench install package deps-run deps-package deps-test build sanitized clean
 
 all: deps-run build
 
 deps-run:
 	@bash scripts/ensure-deps run
 
+deps-package:
+	@bash scripts/ensure-deps package
+
 deps-test:
 	@bash scripts/ensure-deps test
 
 build:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CONFIG) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBARSLIDE_TESTS=$(TESTS) $(CONFIG) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 sanitized:
-	@cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DBARSLIDE_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZED) -DCMAKE_BUILD_TYPE=Debug -DBARSLIDE_SANITIZE=ON -DBARSLIDE_TESTS=ON >/dev/null
 	@cmake --build $(SANITIZED) -j $(JOBS)
 
 run: all
 	./$(BUILD)/barslide
 
 # The tests also fuzz the resource parser, which needs clang (installed by deps-test).
+test: TESTS = ON
 test: CONFIG = -DBARSLIDE_FUZZ=ON
 test: deps-test build sanitized
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANITIZED) && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+bench: TESTS = ON
 bench: deps-test build
 	./$(BUILD)/bench/frame_bench
+	./$(BUILD)/bench/text_bench
+
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+package: deps-package build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

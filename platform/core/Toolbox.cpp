@@ -72,6 +72,9 @@ const Font* Toolbox::systemFont() {
         fontTried_ = true;
         std::string cause;
         font_ = Font::open(13, cause);
+        if (!font_)
+            std::fprintf(stderr, "%s: no usable font: %s; text in menus and alerts cannot be drawn\n",
+                         program_invocation_short_name, cause.c_str());
     }
     return font_.get();
 }

@@ -30,8 +30,8 @@ public:
     static Toolbox& start(std::unique_ptr<Host> host);
 
     Host& host() { return *host_; }
-    // The font for text the platform draws; null when the system has none (text is then
-    // left out, nothing else changes).
+    // The font for text the platform draws, opened on the first call; null when the system
+    // has none (that call says so on stderr; text is then left out, nothing else changes).
     const Font* systemFont();
 
     // A failure that start-up cannot go on from; ExitToShell reports it.
@@ -46,7 +46,7 @@ private:
     void changeScreen(int width, int height);
 
     std::unique_ptr<Host> host_;
-    // Before the managers: the menu bar draws its titles as soon as it is made.
+    // Before the managers, so that it outlives them: they are handed it when they draw text.
     std::unique_ptr<Font> font_;
     bool fontTried_ = false;
 

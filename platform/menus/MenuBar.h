@@ -12,25 +12,36 @@ namespace toolbox {
 
 class MenuBar {
 public:
-    // Lays the titles out from the left end of `bar`, first menu first.
-    void install(std::vector<Menu*> menus, const Font* font, const Rect& bar);
+    explicit MenuBar(FontSource font) : font_(std::move(font)) {}
+
+    // Puts `menus` in `bar`, their titles from its left end, first menu first. The titles
+    // are laid out when first needed, for that takes the font: a bar that stays hidden
+    // never asks for it.
+    void install(std::vector<Menu*> menus, const Rect& bar);
 
     const std::vector<Menu*>& menus() const { return menus_; }
     Menu* find(SInt16 id) const;
     Menu* titleAt(int x, int y) const;
     // Empty for a menu that is not in the bar.
     pixman_box32_t titleBox(SInt16 id) const;
+    // Where the titles of menus `a` and `b` lie.
+    Region titleArea(SInt16 a, SInt16 b) const;
 
     SInt16 highlighted() const { return highlighted_; }
     // Highlights the title of menu `id` and no other (none for 0, or a menu not in the bar);
-    // returns the part of the screen whose look changed.
-    Region highlight(SInt16 id);
+    // true when that changed which title is highlighted.
+    bool highlight(SInt16 id);
 
-    void paint(Surface& screen, const Region& clip, const Font* font, const Rect& bar) const;
+    void paint(Surface& screen, const Region& clip) const;
 
 private:
+    const std::vector<pixman_box32_t>& titles() const;
+
+    FontSource font_;
     std::vector<Menu*> menus_;
-    std::vector<pixman_box32_t> titles_;
+    Rect bar_{0, 0, 0, 0};
+    mutable std::vector<pixman_box32_t> titles_;
+    mutable bool laidOut_ = false;
     SInt16 highlighted_ = 0;
 };
 

@@ -29,10 +29,12 @@ MenuManager::MenuManager(Screen& screen, WindowManager& windows, Compositor& com
       events_(events),
       resources_(resources),
       font_(std::move(font)),
-      applicationMenu_(makeApplicationMenu()) {
+      applicationMenu_(makeApplicationMenu()),
+      bar_(font_) {
     compositor_.setOverlay([this](Surface& s, const Region& clip) { paint(s, clip); });
     windows_.reserveMenuBar(barRect());
     install();
+    // Not painted yet: the program may hide the bar before anything shows.
     compositor_.recompose(Region::fromRect(screen_.bounds()));
 }
 
@@ -94,7 +96,7 @@ void MenuManager::install() {
     std::vector<Menu*> menus;
     if (aquaLayout_) menus.push_back(&applicationMenu_);
     if (installed_) menus.insert(menus.end(), installed_->menus.begin(), installed_->menus.end());
-    bar_.install(std::move(menus), font_(), barRect());
+    bar_.install(std::move(menus), barRect());
 }
 
 void MenuManager::drawMenuBar() { repaint(Region::fromRect(barRect())); }
@@ -107,7 +109,11 @@ Menu* MenuManager::find(MenuRef ref) const {
     return nullptr;
 }
 
-void MenuManager::highlight(SInt16 id) { repaint(bar_.highlight(id)); }
+void MenuManager::highlight(SInt16 id) {
+    const SInt16 was = bar_.highlighted();
+    // A hidden bar shows nothing to repaint, and need not lay its titles out.
+    if (bar_.highlight(id) && barVisible_) repaint(bar_.titleArea(was, id));
+}
 
 pixman_box32_t MenuManager::titleBox(SInt16 id) const { return bar_.titleBox(id); }
 
@@ -151,7 +157,7 @@ void MenuManager::pullDown(const Menu& menu) {
     open_.emplace(menu, bar_.titleBox(menu.id()), font_(), screen_.bounds());
     hot_ = 0;
     changed.unite(Region::fromBox(open_->box()));
-    changed.unite(bar_.highlight(menu.id()));
+    if (const SInt16 was = bar_.highlighted(); bar_.highlight(menu.id())) changed.unite(bar_.titleArea(was, menu.id()));
     windows_.cover(Region::fromBox(open_->box()));
     repaint(changed);
 }
@@ -191,7 +197,7 @@ void MenuManager::repaint(const Region& area) {
 
 void MenuManager::paint(Surface& screen, const Region& clip) const {
     if (!barVisible_) return;
-    bar_.paint(screen, clip, font_(), barRect());
+    bar_.paint(screen, clip);
     if (open_) open_->paint(screen, clip, font_(), hot_);
 }
 

@@ -2,7 +2,6 @@
 // menu lists handed to the program, and choosing from menus by mouse or by key.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,8 +25,6 @@ public:
     static constexpr int kBarHeight = 20;
     // The platform's own application menu; the program never sees this number.
     static constexpr SInt16 kApplicationMenu = -16384;
-
-    using FontSource = std::function<const Font*()>;
 
     MenuManager(Screen& screen, WindowManager& windows, Compositor& compositor, EventLoop& events,
                 const ResourceManager& resources, FontSource font);

@@ -32,6 +32,8 @@ public:
     const pixman_box32_t& extents() const { return region_.extents; }
     Rect bounds() const;
     std::span<const pixman_box32_t> boxes() const;
+    // For the pixman calls that take a region as it is.
+    const pixman_region32_t* pixmanRegion() const { return &region_; }
 
     void unite(const Region& other) { pixman_region32_union(&region_, &region_, &other.region_); }
     void intersect(const Region& other) { pixman_region32_intersect(&region_, &region_, &other.region_); }

@@ -1,88 +1,181 @@
 #include "text/Font.h"
 
-#include <fontconfig/fontconfig.h>
+#include <cstring>
+#include <vector>
 
-#include <algorithm>
-#include <string>
+#include "core/Handles.h"
+#include "text/FontFile.h"
 
 namespace toolbox {
 
 namespace {
 
-struct SdlSurfaceFree {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-using SdlSurface = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
+// Light hinting keeps the outlines' shapes and fits them to the pixel grid vertically only;
+// outlines always, since bitmap strikes come in a few sizes only.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
-// The file of the face fontconfig picks for "sans-serif".
-std::string systemFontFile() {
-    std::string file;
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config) return file;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-    FcConfigSubstitute(config, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result;
-    if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
-        FcChar8* path = nullptr;
-        if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) file = reinterpret_cast<char*>(path);
-        FcPatternDestroy(match);
-    }
-    FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return file;
+std::string describe(FT_Error error) {
+    // Debian's FreeType is built without its error strings.
+    if (const char* text = FT_Error_String(error)) return text;
+    return "FreeType error " + std::to_string(error);
 }
+
+int pixels(FT_Pos pos) { return static_cast<int>((pos + 32) >> 6); }
+
+// The grey coverage FreeType rendered into the glyph slot, as a mask pixman can use.
+PixmanImage coverageOf(const FT_Bitmap& bitmap) {
+    const int width = static_cast<int>(bitmap.width), rows = static_cast<int>(bitmap.rows);
+    PixmanImage mask(pixman_image_create_bits(PIXMAN_a8, width, rows, nullptr, 0));
+    if (!mask) return mask;
+    auto* bits = reinterpret_cast<unsigned char*>(pixman_image_get_data(mask.get()));
+    const int stride = pixman_image_get_stride(mask.get());
+    for (int row = 0; row < rows; ++row) std::memcpy(bits + row * stride, bitmap.buffer + row * bitmap.pitch, width);
+    return mask;
+}
+
+// Lookups and insertions are valid, and what they return stays, only while the cache is frozen.
+class Frozen {
+public:
+    explicit Frozen(pixman_glyph_cache_t* cache) : cache_(cache) { pixman_glyph_cache_freeze(cache_); }
+    ~Frozen() { pixman_glyph_cache_thaw(cache_); }
+    Frozen(const Frozen&) = delete;
+    Frozen& operator=(const Frozen&) = delete;
+
+private:
+    pixman_glyph_cache_t* cache_;
+};
+
+// pixman composites the glyphs inside the destination's clip region; the surface is
+// shared, so the clip goes again as soon as they are drawn.
+class ClippedTo {
+public:
+    ClippedTo(pixman_image_t* target, const Region& clip) : image_(target) {
+        pixman_image_set_clip_region32(image_, const_cast<pixman_region32_t*>(clip.pixmanRegion()));
+    }
+    ~ClippedTo() { pixman_image_set_clip_region32(image_, nullptr); }
+    ClippedTo(const ClippedTo&) = delete;
+    ClippedTo& operator=(const ClippedTo&) = delete;
+
+private:
+    pixman_image_t* image_;
+};
 
 }  // namespace
 
 std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        cause = std::string("cannot start the font renderer: ") + TTF_GetError();
+    const auto file = matchFontFile("sans-serif", cause);
+    if (!file) return nullptr;
+    FT_Library library = nullptr;
+    if (const FT_Error error = FT_Init_FreeType(&library)) {
+        cause = "cannot start FreeType: " + describe(error);
         return nullptr;
     }
-    const std::string file = systemFontFile();
-    if (file.empty()) {
-        cause = "no font found (fontconfig knows no sans-serif face)";
+    FtLibrary ownedLibrary(library);
+    FT_Face face = nullptr;
+    if (const FT_Error error = FT_New_Face(library, file->path.c_str(), file->index, &face)) {
+        cause = "cannot open the font " + file->path + ": " + describe(error);
         return nullptr;
     }
-    TTF_Font* font = TTF_OpenFont(file.c_str(), pixelSize);
-    if (!font) {
-        cause = "cannot open the font " + file + ": " + TTF_GetError();
+    FtFace ownedFace(face);
+    if (!FT_IS_SCALABLE(face)) {
+        cause = "the font " + file->path + " has no outlines";
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(TtfFont(font)));
+    if (const FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
+        cause = "cannot size the font " + file->path + ": " + describe(error);
+        return nullptr;
+    }
+    GlyphCache cache(pixman_glyph_cache_create());
+    if (!cache) {
+        cause = "out of memory for the glyph cache";
+        return nullptr;
+    }
+    return std::unique_ptr<Font>(new Font(std::move(ownedLibrary), std::move(ownedFace), std::move(cache)));
 }
 
-int Font::height() const { return TTF_FontHeight(font_.get()); }
+Font::Font(FtLibrary library, FtFace face, GlyphCache cache)
+    : library_(std::move(library)), face_(std::move(face)), cache_(std::move(cache)) {
+    // Whole pixels, rounded outwards, so that a line holds every glyph.
+    const FT_Size_Metrics& metrics = face_->size->metrics;
+    ascender_ = static_cast<int>((metrics.ascender + 63) >> 6);
+    descender_ = static_cast<int>(metrics.descender >> 6);
+}
+
+const Font::Glyph& Font::glyph(char32_t c) const {
+    if (auto found = glyphs_.find(c); found != glyphs_.end()) return found->second;
+    Glyph g{FT_Get_Char_Index(face_.get(), c), 0, false};
+    if (FT_Load_Glyph(face_.get(), g.index, kLoadFlags) == 0) {
+        const FT_GlyphSlot slot = face_->glyph;
+        g.advance = slot->advance.x;
+        g.inked = slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0;
+    }
+    return glyphs_.emplace(c, g).first->second;
+}
+
+const void* Font::rendered(const Glyph& g) const {
+    if (!g.inked) return nullptr;
+    // The face's address tells this font's glyphs from others'; the glyph's index, its own.
+    void* const fontKey = face_.get();
+    void* const glyphKey = reinterpret_cast<void*>(static_cast<uintptr_t>(g.index));
+    if (const void* cached = pixman_glyph_cache_lookup(cache_.get(), fontKey, glyphKey)) return cached;
+    if (FT_Load_Glyph(face_.get(), g.index, kLoadFlags) != 0 ||
+        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return nullptr;
+    const FT_GlyphSlot slot = face_->glyph;
+    if (slot->bitmap.width == 0 || slot->bitmap.rows == 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return nullptr;
+    const PixmanImage coverage = coverageOf(slot->bitmap);
+    if (!coverage) return nullptr;
+    // The origin is where the pen stands on the baseline, from the bitmap's top-left corner.
+    return pixman_glyph_cache_insert(cache_.get(), fontKey, glyphKey, -slot->bitmap_left, slot->bitmap_top,
+                                     coverage.get());
+}
+
+template <typename Place>
+FT_Pos Font::layOut(std::string_view text, Place place) const {
+    const bool kerned = FT_HAS_KERNING(face_.get());
+    FT_Pos pen = 0;
+    FT_UInt previous = 0;
+    for (size_t at = 0; at < text.size();) {
+        FcChar32 c = 0;
+        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + at), &c,
+                                        static_cast<int>(text.size() - at));
+        // A byte that starts no character stands for one that could not be read.
+        if (length <= 0) c = 0xFFFD;
+        at += length <= 0 ? 1 : static_cast<size_t>(length);
+        const Glyph& g = glyph(c);
+        FT_Vector kerning{0, 0};
+        if (kerned && previous && g.index &&
+            FT_Get_Kerning(face_.get(), previous, g.index, FT_KERNING_DEFAULT, &kerning) == 0)
+            pen += kerning.x;
+        place(g, pen);
+        pen += g.advance;
+        previous = g.index;
+    }
+    return pen;
+}
 
 int Font::width(std::string_view text) const {
-    int w = 0, h = 0;
-    const std::string s(text);
-    if (s.empty() || TTF_SizeUTF8(font_.get(), s.c_str(), &w, &h) != 0) return 0;
-    return w;
+    return pixels(layOut(text, [](const Glyph&, FT_Pos) {}));
 }
 
 void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const {
-    const std::string s(text);
-    if (s.empty()) return;
-    const SDL_Color color{Uint8(pixel >> 16), Uint8(pixel >> 8), Uint8(pixel), 0xFF};
-    SdlSurface rendered(TTF_RenderUTF8_Blended(font_.get(), s.c_str(), color));
-    if (!rendered) return;
-    SdlSurface argb(SDL_ConvertSurfaceFormat(rendered.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!argb) return;
-    // SDL_ttf's pixels are not premultiplied, as pixman's blending needs them: only their
-    // coverage (alpha) is used, as the mask through which the colour is painted.
-    const PixmanImage glyphs(pixman_image_create_bits(PIXMAN_a8r8g8b8, argb->w, argb->h,
-                                                static_cast<uint32_t*>(argb->pixels), argb->pitch));
+    if (text.empty() || clip.empty()) return;
     const pixman_color_t ink{uint16_t((pixel >> 16 & 0xFF) * 0x101), uint16_t((pixel >> 8 & 0xFF) * 0x101),
                              uint16_t((pixel & 0xFF) * 0x101), 0xFFFF};
     const PixmanImage colour(pixman_image_create_solid_fill(&ink));
-    if (!glyphs || !colour) return;
-    Region area(x, y, x + argb->w, y + argb->h);
-    area.intersect(clip);
-    area.intersect(Region(0, 0, target.width(), target.height()));
-    for (const auto& b : area.boxes())
-        target.composite(colour.get(), glyphs.get(), 0, 0, b.x1 - x, b.y1 - y, b);
+    if (!colour) return;
+    const Frozen frozen(cache_.get());
+    std::vector<pixman_glyph_t> placed;
+    placed.reserve(text.size());
+    const int baseline = y + ascender_;
+    layOut(text, [&](const Glyph& g, FT_Pos pen) {
+        if (const void* image = rendered(g)) placed.push_back({x + pixels(pen), baseline, image});
+    });
+    pixman_image_t* into = target.buffer().drawable();
+    const ClippedTo clipped(into, clip);
+    pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, colour.get(), into, 0, 0, 0, 0, cache_.get(),
+                                    static_cast<int>(placed.size()), placed.data());
 }
 
 }  // namespace toolbox

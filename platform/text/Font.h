@@ -1,16 +1,17 @@
-// The system's font (found through fontconfig, drawn with SDL2_ttf), for the text that the
-// platform itself draws: menus, alerts, window titles.
+// The system's font, for the text that the platform itself draws: menus, alerts, window
+// titles. fontconfig picks the face, FreeType lays out and renders its glyphs, pixman
+// composites them.
 #pragma once
 
-#include <SDL_ttf.h>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
-#include "core/Handles.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
+#include "text/FontHandles.h"
 
 namespace toolbox {
 
@@ -19,19 +20,42 @@ public:
     // The system's sans-serif face at `pixelSize`; null with the reason when there is none.
     static std::unique_ptr<Font> open(int pixelSize, std::string& cause);
 
-    int height() const;
+    // From the top of the highest glyph to the bottom of the lowest: one line.
+    int height() const { return ascender_ - descender_; }
+    // How far the pen moves across the UTF-8 `text`.
     int width(std::string_view text) const;
     // Draws `text` with its top-left corner at (x, y), blended over what is there, only
     // inside `clip`.
     void draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const;
 
 private:
-    struct TtfFontClose {
-        void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+    struct Glyph {
+        FT_UInt index;
+        FT_Pos advance;  // in 64ths of a pixel
+        bool inked;      // false for a space: nothing to render, nothing to draw
     };
-    using TtfFont = std::unique_ptr<TTF_Font, TtfFontClose>;
-    explicit Font(TtfFont font) : font_(std::move(font)) {}
-    TtfFont font_;
+
+    Font(FtLibrary library, FtFace face, GlyphCache cache);
+
+    // The glyph of `c`, its metrics loaded on first sight.
+    const Glyph& glyph(char32_t c) const;
+    // Its coverage in the cache, rendered if the cache does not hold it; null if it has none.
+    // Only while the cache is frozen.
+    const void* rendered(const Glyph& glyph) const;
+    // Calls place(glyph, pen) for each glyph of `text` in turn, the pen in 64ths of a pixel
+    // from the start; returns where the pen ends.
+    template <typename Place>
+    FT_Pos layOut(std::string_view text, Place place) const;
+
+    FtLibrary library_;
+    FtFace face_;
+    // What was drawn once is drawn again from here, not rendered again.
+    GlyphCache cache_;
+    mutable std::unordered_map<char32_t, Glyph> glyphs_;
+    int ascender_ = 0, descender_ = 0;  // pixels above and below (negative) the baseline
 };
+
+// A font asked for only when text is first measured or drawn; null when there is none.
+using FontSource = std::function<const Font*()>;
 
 }  // namespace toolbox

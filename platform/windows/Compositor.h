@@ -18,9 +18,6 @@ class Compositor {
 public:
     // Paints what lies above all windows (the menu bar, a menu pulled down) inside the clip.
     using OverlayPainter = std::function<void(Surface& screen, const Region& clip)>;
-    // The font for window titles, asked for when a title is first painted; null for none.
-    using FontSource = std::function<const Font*()>;
-
     Compositor(Host& host, Screen& screen, WindowManager& windows);
 
     // Marks `area` of the screen (global coordinates) to be composed afresh; it is composed

@@ -55,6 +55,12 @@ int main(int argc, char* argv[])
     /* Raw rectangles: one report per drawing operation, nothing merged by the server. */
     XDamageCreate(dpy, DefaultRootWindow(dpy), XDamageReportRawRectangles);
     XSync(dpy, False);
+    /* The server reports the whole of a newly watched window at once, as if drawn: that is not
+     * anybody's drawing, and it goes unrecorded. */
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+    }
 
     struct sigaction sa = {0};
     sa.sa_handler = RequestStop;

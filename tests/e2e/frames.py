@@ -13,6 +13,9 @@ right side (exactly as the program's timer routine moves it); each frame paints 
                                                 the four white bars of one model frame;
                                                 prints its i
   frames.py same IMAGE IMAGE                    both screenshots show the same pixels
+  frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
+                                                height, at least one; prints their runs
+  frames.py solid IMAGE X Y W H RRGGBB          every pixel of the area is that colour
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
 """
@@ -196,6 +199,34 @@ def check_shot(path):
     print(matches[0])
 
 
+def area_rows(path, x, y, w, h):
+    width, height, rows = read_image(path)
+    if x < 0 or y < 0 or x + w > width or y + h > height:
+        raise Mismatch(f"the area {w}x{h}+{x}+{y} is not inside the {width}x{height} screenshot")
+    return [row[4 * x:4 * (x + w)] for row in rows[y:y + h]]
+
+
+def check_bars(path, x, y, w, h):
+    rows = area_rows(path, x, y, w, h)
+    for k, row in enumerate(rows):
+        if row != rows[0]:
+            column = next(c for c in range(w) if row[4 * c:4 * c + 4] != rows[0][4 * c:4 * c + 4])
+            raise Mismatch(f"at x = {x + column} row {y + k} differs from row {y}: not bars of the area's full height")
+    runs = [(x + a, x + b) for a, b in runs_of_white(rows[0], w)]
+    if not runs:
+        raise Mismatch(f"no white bar in the area {w}x{h}+{x}+{y}")
+    print(" ".join(f"{a}-{b}" for a, b in runs))
+
+
+def check_solid(path, x, y, w, h, colour):
+    want = array("I", [int(colour, 16)] * w).tobytes()
+    for k, row in enumerate(area_rows(path, x, y, w, h)):
+        if row != want:
+            column = next(c for c in range(w) if row[4 * c:4 * c + 4] != want[4 * c:4 * c + 4])
+            got = array("I", row[4 * column:4 * column + 4])[0]
+            raise Mismatch(f"pixel ({x + column}, {y + k}) is {got:06x}, not {colour}")
+
+
 def percentile(values, q):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
@@ -243,6 +274,10 @@ def main(argv):
         elif argv[1] == "same":
             if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")
+        elif argv[1] == "bars":
+            check_bars(argv[2], *map(int, argv[3:7]))
+        elif argv[1] == "solid":
+            check_solid(argv[2], *map(int, argv[3:7]), argv[7].lower())
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         else:

@@ -9,7 +9,7 @@ BARSLIDE=$(realpath "$1")
 HELPERS=$(realpath "$2")
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCRATCH=$(mktemp -d)
-XVFB_PID=
+SERVER_PID=
 WESTON_PID=
 PROGRAM_PID=
 declare -a CLEANUP_PIDS=()
@@ -46,7 +46,7 @@ cleanup() {
     end_process "$PROGRAM_PID"
     for pid in "${CLEANUP_PIDS[@]}"; do end_process "$pid"; done
     end_process "$WESTON_PID"
-    end_process "$XVFB_PID"
+    end_process "$SERVER_PID"
     rm -rf "$SCRATCH"
 }
 trap cleanup EXIT
@@ -63,44 +63,79 @@ process_gone() {
 process_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 
 # Answers on :$1, and the server there is ours (its lock file holds our server's pid).
-xvfb_ours() {
-    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$XVFB_PID" ] && DISPLAY=":$1" xdpyinfo >/dev/null 2>&1
+server_ours() {
+    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$SERVER_PID" ] && DISPLAY=":$1" xdpyinfo >/dev/null 2>&1
 }
 
-xvfb_settled() { xvfb_ours "$1" || process_gone "$XVFB_PID"; }
+server_settled() { server_ours "$1" || process_gone "$SERVER_PID"; }
 
-# Starts Xvfb with a screen of SIZE (WxH), and any further Xvfb options, and waits until it
-# answers. Each script names a display :NUMBER of its own; when another server holds it (the
-# tests of another checkout running at the same time), the server picks a free one instead.
-start_xvfb() {
-    local number=$1 size=$2
-    shift 2
+# Starts an X server, COMMAND with its options, on display :NUMBER and waits until it answers.
+# Each script names a display number of its own; when another server holds it (the tests of
+# another checkout running at the same time), the server picks a free one instead.
+start_server() {
+    local number=$1
+    shift
     unset WAYLAND_DISPLAY WAYLAND_SOCKET
     # The program is to run on this server, even where a Wayland compositor is about.
     export BARSLIDE_BACKEND=x11
-    Xvfb ":$number" -screen 0 "${size}x24" -nolisten tcp -noreset "$@" >"$SCRATCH/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    wait_for 15000 xvfb_settled "$number" || fail "Xvfb on :$number did not answer within 15 s"
-    if xvfb_ours "$number"; then
+    "$@" ":$number" >"$SCRATCH/server.log" 2>&1 &
+    SERVER_PID=$!
+    wait_for 15000 server_settled "$number" || fail "$1 on :$number did not answer within 15 s"
+    if server_ours "$number"; then
         export DISPLAY=":$number"
         return
     fi
-    wait "$XVFB_PID" 2>/dev/null || true
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset "$@" 3>"$SCRATCH/display" \
-        >"$SCRATCH/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    wait_for 15000 test -s "$SCRATCH/display" || fail "Xvfb found no free display: $(cat "$SCRATCH/xvfb.log")"
-    export DISPLAY=":$(cat "$SCRATCH/display")"
-    wait_for 15000 xdpyinfo || fail "Xvfb on $DISPLAY did not answer within 15 s"
+    wait "$SERVER_PID" 2>/dev/null || true
+    rm -f "$SCRATCH/display"
+    "$@" -displayfd 3 3>"$SCRATCH/display" >"$SCRATCH/server.log" 2>&1 &
+    SERVER_PID=$!
+    wait_for 15000 test -s "$SCRATCH/display" || fail "$1 found no free display: $(cat "$SCRATCH/server.log")"
+    DISPLAY=":$(cat "$SCRATCH/display")"
+    export DISPLAY
+    wait_for 15000 xdpyinfo || fail "$1 on $DISPLAY did not answer within 15 s"
 }
 
-# Starts the program and waits until its window is mapped. A shell without job control starts
+# Xvfb with a screen of SIZE (WxH), and any further Xvfb options.
+start_xvfb() {
+    local number=$1 size=$2
+    shift 2
+    start_server "$number" Xvfb -screen 0 "${size}x24" -nolisten tcp -noreset "$@"
+}
+
+# Xorg on the dummy video driver, its outputs left for xrandr to set up. Xorg runs as root.
+start_xorg_dummy() {
+    start_server "$1" Xorg -config "$E2E_DIR/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$SCRATCH/xorg.log"
+}
+
+stop_server() {
+    end_process "$SERVER_PID"
+    SERVER_PID=
+}
+
+# Openbox as the window manager, once it has taken the screen over.
+start_openbox() {
+    openbox >"$SCRATCH/openbox.log" 2>&1 &
+    CLEANUP_PIDS+=($!)
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+    wait_for 15000 wm_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
+}
+
+# Starts the program and waits until its window is mapped; its output goes to NAME.out and
+# NAME.err (program.* unless told) in the scratch folder. A shell without job control starts
 # background commands with SIGINT ignored; the program is to get it as from a terminal.
 start_program() {
-    env --default-signal=INT "$BARSLIDE" >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
+    local name=${1:-program}
+    env --default-signal=INT "$BARSLIDE" >"$SCRATCH/$name.out" 2>"$SCRATCH/$name.err" &
     PROGRAM_PID=$!
     wait_for 15000 "$HELPERS/xprobe" window "$PROGRAM_PID" ||
-        fail "barslide showed no window within 15 s: $(cat "$SCRATCH/program.err")"
+        fail "barslide showed no window within 15 s: $(cat "$SCRATCH/$name.err")"
+}
+
+# Waits up to MS milliseconds until PID's window lies at X Y with size W H (one string).
+wait_window_at() {
+    local pid=$1 ms=$2 want=$3
+    window_at() { [ "$("$HELPERS/xprobe" window "$pid" | cut -d' ' -f2-)" = "$want" ]; }
+    wait_for "$ms" window_at || fail "barslide's window (id x y w h) is $("$HELPERS/xprobe" window "$pid"), not at $want"
 }
 
 # Waits up to MS milliseconds for PID (a child of ours) to end; sets EXIT_STATUS and
@@ -117,20 +152,44 @@ wait_exit() {
 # Starts the damage recorder on the current display, writing to FILE; waits until it records.
 start_damage_recorder() {
     local file=$1
-    "$HELPERS/damage_recorder" "$file" >"$SCRATCH/recorder.out" &
+    "$HELPERS/damage_recorder" "$file" >"$SCRATCH/recorder.out" 2>&1 &
     CLEANUP_PIDS+=($!)
     wait_for 10000 grep -q ready "$SCRATCH/recorder.out" || fail "the damage recorder did not start"
 }
 
-# Waits until the damage record in FILE holds an update smaller than the WIDTH x HEIGHT
-# screen: a frame's band, so start-up is over and the program is in its event loop.
+# Waits until the damage record in FILE holds, after its first FROM lines (0 unless told), an
+# update of the whole WIDTH x HEIGHT screen and after it a smaller one: a frame's band, so
+# start-up is over and the program is in its event loop.
 wait_first_band() {
-    local file=$1 width=$2 height=$3
-    first_band() { awk -v full="0 0 $width $height" '$3" "$4" "$5" "$6 != full {found = 1} END {exit !found}' "$file"; }
+    local file=$1 width=$2 height=$3 from=${4:-0}
+    first_band() {
+        awk -v full="0 0 $width $height" -v from="$from" '
+            NR > from && $3" "$4" "$5" "$6 == full {whole = 1}
+            NR > from && whole && $3" "$4" "$5" "$6 != full {found = 1}
+            END {exit !found}' "$file"
+    }
     wait_for 15000 first_band || fail "no frame reached the screen within 15 s"
 }
 
+# A screenshot of the whole screen, NAME.xwd in the scratch folder.
+shoot() { xwd -root -silent >"$SCRATCH/$1.xwd"; }
+
 frames() { python3 "$E2E_DIR/frames.py" "$@"; }
+
+# Starts watching the current display for new top-level windows; end_window_watch stops it and
+# sets WINDOWS_CREATED to what it saw: "created ID" for each window any client made in between.
+start_window_watch() {
+    "$HELPERS/xprobe" watch >"$SCRATCH/watch.log" &
+    WATCH_PID=$!
+    CLEANUP_PIDS+=("$WATCH_PID")
+    wait_for 10000 grep -q ready "$SCRATCH/watch.log" || fail "the window watch did not start"
+}
+
+end_window_watch() {
+    kill -TERM "$WATCH_PID"
+    wait "$WATCH_PID" || fail "the window watch failed"
+    WINDOWS_CREATED=$(grep created "$SCRATCH/watch.log" || true)
+}
 
 # Starts weston with BACKEND (headless, or x11 on the current X display) and an output of SIZE
 # (WxH) in a runtime directory of our own, and waits until it answers. The program is then to

@@ -1,12 +1,31 @@
 /* Small X client questions and requests for the end-to-end tests:
- *   xprobe window PID   prints the id and geometry of PID's mapped top-level window, or fails
- *   xprobe close PID    sends PID's window the window manager's close (WM_DELETE_WINDOW)
- *   xprobe cursor       prints the current cursor image's size and its count of visible pixels;
- *                       succeeds only when none is visible */
+ *   xprobe window PID    prints the id and the geometry on the screen of PID's mapped window,
+ *                        or fails
+ *   xprobe close PID     sends PID's window the window manager's close (WM_DELETE_WINDOW)
+ *   xprobe cursor        prints the current cursor image's size and its count of visible pixels;
+ *                        succeeds only when none is visible
+ *   xprobe mapped-cursor prints "ready", waits for a window to be mapped on the root, then at
+ *                        once prints its id and, as `cursor` does, the cursor it shows
+ *   xprobe keys CODE...  presses the keys of these keycodes in order through XTEST, then lets
+ *                        them go in the reverse order
+ *   xprobe group N       locks the keyboard's layout group N (from 0), prints the locked group
+ *                        it reads back and succeeds when that is N
+ *   xprobe saver         prints the screen saver's state: on, off or disabled
+ *   xprobe watch         prints "ready", then "created ID" for each top-level window any client
+ *                        creates from then on; ends on SIGTERM, once it has seen every window
+ *                        created before that */
+#define _GNU_SOURCE /* ppoll */
+
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <poll.h>
+#include <signal.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -31,31 +50,37 @@ static long PidOf(Window w)
     return pid;
 }
 
-/* Top-level windows are children of the root: no window manager runs on the test display. */
-static Window FindWindowOf(long pid)
+/* Searched for below the root at any depth: a window manager puts top-level windows in frames. */
+static Window FindWindowBelow(Window parent, long pid)
 {
-    Window root, parent, *children = NULL, found = None;
+    Window root, grandparent, *children = NULL, found = None;
     unsigned int n;
-    if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &n))
+    if (!XQueryTree(dpy, parent, &root, &grandparent, &children, &n))
         return None;
     for (unsigned int k = 0; k < n && found == None; k++) {
         XWindowAttributes a;
         if (PidOf(children[k]) == pid && XGetWindowAttributes(dpy, children[k], &a) && a.map_state == IsViewable)
             found = children[k];
+        else
+            found = FindWindowBelow(children[k], pid);
     }
     if (children)
         XFree(children);
     return found;
 }
 
+static Window FindWindowOf(long pid) { return FindWindowBelow(DefaultRootWindow(dpy), pid); }
+
 static int ShowWindow(long pid)
 {
-    Window w = FindWindowOf(pid);
+    Window w = FindWindowOf(pid), child;
     if (w == None)
         return 1;
     XWindowAttributes a;
+    int x, y;
     XGetWindowAttributes(dpy, w, &a);
-    printf("0x%lx %d %d %d %d\n", w, a.x, a.y, a.width, a.height);
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    printf("0x%lx %d %d %d %d\n", w, x, y, a.width, a.height);
     return 0;
 }
 
@@ -112,10 +137,115 @@ static int ShowCursor(void)
     return visible == 0 ? 0 : 1;
 }
 
+/* Asked the moment the map is reported, before the window's owner can have done much more. */
+static int ShowMappedCursor(void)
+{
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False);
+    printf("ready\n");
+    fflush(stdout);
+    XEvent ev;
+    do
+        XNextEvent(dpy, &ev);
+    while (ev.type != MapNotify);
+    printf("0x%lx ", ev.xmap.window);
+    return ShowCursor();
+}
+
+static int PressKeys(int count, char* codes[])
+{
+    int eventBase, errorBase, major, minor;
+    if (!XTestQueryExtension(dpy, &eventBase, &errorBase, &major, &minor)) {
+        fprintf(stderr, "xprobe: the X server has no XTEST extension\n");
+        return 2;
+    }
+    for (int k = 0; k < count; k++)
+        XTestFakeKeyEvent(dpy, (unsigned)atoi(codes[k]), True, CurrentTime);
+    for (int k = count - 1; k >= 0; k--)
+        XTestFakeKeyEvent(dpy, (unsigned)atoi(codes[k]), False, CurrentTime);
+    XSync(dpy, False);
+    return 0;
+}
+
+static int LockGroup(unsigned group)
+{
+    XkbStateRec state;
+    if (!XkbLockGroup(dpy, XkbUseCoreKbd, group) || XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) {
+        fprintf(stderr, "xprobe: could not lock group %u\n", group);
+        return 2;
+    }
+    printf("%u\n", state.locked_group);
+    return state.locked_group == group ? 0 : 1;
+}
+
+static int ShowSaver(void)
+{
+    int eventBase, errorBase;
+    XScreenSaverInfo* info = XScreenSaverAllocInfo();
+    if (!XScreenSaverQueryExtension(dpy, &eventBase, &errorBase) || !info ||
+        !XScreenSaverQueryInfo(dpy, DefaultRootWindow(dpy), info)) {
+        fprintf(stderr, "xprobe: the X server has no MIT-SCREEN-SAVER extension\n");
+        return 2;
+    }
+    printf("%s\n", info->state == ScreenSaverOn ? "on" : info->state == ScreenSaverOff ? "off" : "disabled");
+    XFree(info);
+    return 0;
+}
+
+static void PrintCreated(void)
+{
+    while (XPending(dpy)) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+        if (ev.type == CreateNotify)
+            printf("created 0x%lx\n", ev.xcreatewindow.window);
+    }
+    fflush(stdout);
+}
+
+static volatile sig_atomic_t endWatch;
+
+static void EndWatch(int signal)
+{
+    (void)signal;
+    endWatch = 1;
+}
+
+static int WatchCreations(void)
+{
+    /* SIGTERM stays blocked but inside ppoll, so that it cannot come between test and wait. */
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    sigdelset(&waiting, SIGTERM);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = EndWatch;
+    sigaction(SIGTERM, &action, NULL);
+
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    XSync(dpy, False); /* from here on the server reports every creation */
+    printf("ready\n");
+    fflush(stdout);
+    struct pollfd connection = {ConnectionNumber(dpy), POLLIN, 0};
+    while (!endWatch) {
+        PrintCreated();
+        ppoll(&connection, 1, NULL, &waiting);
+    }
+    /* The reply to the sync comes after every event the server sent before it. */
+    XSync(dpy, False);
+    PrintCreated();
+    return 0;
+}
+
+static const char usage[] =
+    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch\n";
+
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
-        fprintf(stderr, "usage: %s window PID | close PID | cursor\n", argv[0]);
+        fprintf(stderr, usage, argv[0]);
         return 2;
     }
     dpy = XOpenDisplay(NULL);
@@ -130,8 +260,18 @@ int main(int argc, char* argv[])
         status = SendClose(atol(argv[2]));
     else if (strcmp(argv[1], "cursor") == 0)
         status = ShowCursor();
+    else if (strcmp(argv[1], "mapped-cursor") == 0)
+        status = ShowMappedCursor();
+    else if (strcmp(argv[1], "keys") == 0 && argc > 2)
+        status = PressKeys(argc - 2, argv + 2);
+    else if (strcmp(argv[1], "group") == 0 && argc == 3)
+        status = LockGroup((unsigned)atoi(argv[2]));
+    else if (strcmp(argv[1], "saver") == 0)
+        status = ShowSaver();
+    else if (strcmp(argv[1], "watch") == 0)
+        status = WatchCreations();
     else
-        fprintf(stderr, "usage: %s window PID | close PID | cursor\n", argv[0]);
+        fprintf(stderr, usage, argv[0]);
     XCloseDisplay(dpy);
     return status;
 }

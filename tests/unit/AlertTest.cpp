@@ -289,3 +289,31 @@ TEST_F(AlertTest, DoAboutBoxReturnsOnlyOnceDismissedWhileTheBarsMoveOn) {
     for (int cx = 0; cx < 640; ++cx)
         for (int cy = y1 - 4; cy < y2 + 4; ++cy) ASSERT_EQ(host().pixel(cx, cy), host().pixel(cx, 0)) << cx << "," << cy;
 }
+
+class AlertWithoutFontTest : public AlertTest {
+    NoFonts noFonts_;
+};
+
+// Shown, framed, with its button, and gone on Return, each time; only the text is left out,
+// and the Toolbox says why, once.
+TEST_F(AlertWithoutFontTest, ShowsWithoutItsTextAndCloses) {
+    makeBackWindow({0, 0, 0});
+    const ScreenImage before = ScreenImage::of(host(), 640, 480);
+    ::testing::internal::CaptureStderr();
+    for (int time = 1; time <= 2; ++time) {
+        const Snapshot during = runAndLook(aboutAlert(), 640, 480);
+        ASSERT_TRUE(during.image);
+        const ScreenImage& s = *during.image;
+        EXPECT_EQ(s.at(kLeft - 4, kTop + 50), kBlack) << "no frame, time " << time;
+        EXPECT_EQ(s.at(kOkX, kOkY - 11), kBlack) << "no button, time " << time;
+        const pixman_box32_t text{kLeft + 14, kTop + 12, kLeft + 306, kTop + 70};
+        const pixman_box32_t label{kOkX - 30, kOkY - 8, kOkX + 30, kOkY + 8};
+        for (const auto& box : {text, label})
+            for (int y = box.y1; y < box.y2; ++y)
+                for (int x = box.x1; x < box.x2; ++x) ASSERT_EQ(s.at(x, y), kWhite) << x << "," << y;
+        EXPECT_TRUE(ScreenImage::of(host(), 640, 480).pixels == before.pixels) << "still there, time " << time;
+    }
+    std::string cause;
+    toolbox::Font::open(13, cause);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), noFontLine(cause));
+}

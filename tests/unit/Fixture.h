@@ -2,8 +2,14 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Toolbox.h"
@@ -52,4 +58,37 @@ inline toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, int x, int y)
 // At the middle of the box.
 inline toolbox::MouseInput mouse(toolbox::MouseInput::Phase phase, const pixman_box32_t& at) {
     return mouse(phase, (at.x1 + at.x2) / 2, (at.y1 + at.y2) / 2);
+}
+
+// While it lives, fontconfig finds no font: it is pointed at a configuration that names no
+// font directory. To be made before the Toolbox first asks for a font (fontconfig reads
+// FONTCONFIG_FILE when the font is opened).
+class NoFonts {
+public:
+    NoFonts() : path_(::testing::TempDir() + "barslide-no-fonts-" + std::to_string(getpid()) + ".conf") {
+        std::ofstream(path_) << "<?xml version=\"1.0\"?>\n"
+                                "<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                "<fontconfig></fontconfig>\n";
+        if (const char* was = std::getenv("FONTCONFIG_FILE")) previous_ = was;
+        setenv("FONTCONFIG_FILE", path_.c_str(), 1);
+    }
+    ~NoFonts() {
+        if (previous_)
+            setenv("FONTCONFIG_FILE", previous_->c_str(), 1);
+        else
+            unsetenv("FONTCONFIG_FILE");
+        std::remove(path_.c_str());
+    }
+    NoFonts(const NoFonts&) = delete;
+    NoFonts& operator=(const NoFonts&) = delete;
+
+private:
+    std::string path_;
+    std::optional<std::string> previous_;
+};
+
+// The line the Toolbox prints, once, when it finds no font.
+inline std::string noFontLine(const std::string& cause) {
+    return std::string(program_invocation_short_name) + ": no usable font: " + cause +
+           "; text in menus and alerts cannot be drawn\n";
 }

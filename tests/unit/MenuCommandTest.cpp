@@ -8,9 +8,8 @@
 
 #include "Fixture.h"
 #include "MenuFixture.h"
+#include "core/ProcessStart.h"
 #include "main.h"
-
-int BarslideMain(int argc, char* argv[]);
 
 using namespace std::chrono_literals;
 
@@ -146,7 +145,7 @@ TEST_F(ProgramMenuTest, QuitNowEndsTheProcessWithoutTheQuitFlag) {
 TEST_F(ProgramMenuTest, MissingMenuBarEndsStartUpWithOneLineOnStderr) {
     std::string error;
     ASSERT_TRUE(tb().resources.load(R"({"menus":[{"id":128,"title":"File","items":[]}]})", error)) << error;
-    EXPECT_EXIT(BarslideMain(0, nullptr), failed, "^[^\n]*menu bar 128[^\n]*\n$");
+    EXPECT_EXIT(ProgramMain(0, nullptr), failed, "^[^\n]*menu bar 128[^\n]*\n$");
 }
 
 TEST_F(ProgramMenuTest, CommandQReachesTheQuitHandler) {

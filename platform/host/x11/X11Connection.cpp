@@ -107,13 +107,13 @@ int X11Connection::firstEvent(xcb_extension_t* extension) const {
     return data && data->present ? data->first_event : -1;
 }
 
-XcbEvent X11Connection::nextEvent() {
+XcbEvent X11Connection::nextEvent(bool read) {
     if (!setAside_.empty()) {
         XcbEvent event = std::move(setAside_.front());
         setAside_.pop_front();
         return event;
     }
-    XcbEvent event(xcb_poll_for_event(connection_));
+    XcbEvent event(read ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
     if (!event && xcb_connection_has_error(connection_)) lost();
     if (event) saw(*event);
     return event;

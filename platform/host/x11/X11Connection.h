@@ -34,9 +34,10 @@ public:
     // The first event of an extension, or -1 when the server lacks it.
     int firstEvent(xcb_extension_t* extension) const;
 
-    // The next event: first those set aside while waiting for something else, then what has
-    // arrived. Null when there is none. A connection that broke ends the process.
-    XcbEvent nextEvent();
+    // The next event: first those set aside while waiting for something else, then those xcb
+    // has read, then, if `read`, what the socket holds. Null when there is none. A connection
+    // that broke ends the process.
+    XcbEvent nextEvent(bool read);
     // MIT-SHM's completion event, which tells the server has read a put's pixels.
     void setCompletionEvent(int code) { completion_ = code; }
     // Until the put numbered `sequence` has completed, reads events and sets them aside.

@@ -150,10 +150,12 @@ uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, in
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
     std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
-                              pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
+                              pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
     for (;;) {
         x_->flush();
-        while (XcbEvent event = x_->nextEvent())
+        // The socket is read once the wait says it has something: a wake-up by the clock
+        // costs no read that would find nothing.
+        while (XcbEvent event = x_->nextEvent(fds[0].revents != 0))
             if (auto input = translate(*event)) return input;
         // The other descriptors are read only once the wait says they have something.
         if (fds[1].revents && signals_.take()) return QuitRequest{};

@@ -1,0 +1,41 @@
+# What `cmake --install` (make install) puts under the prefix; cmake/Package.cmake packs the
+# same files into a Debian package.
+
+include(GNUInstallDirs)
+find_program(BARSLIDE_GZIP gzip REQUIRED)
+
+set(BARSLIDE_DATA_DIR ${PROJECT_SOURCE_DIR}/data)
+set(BARSLIDE_STAGE_DIR ${PROJECT_BINARY_DIR}/install)
+
+configure_file(${BARSLIDE_DATA_DIR}/barslide.6.in ${PROJECT_BINARY_DIR}/generated/barslide.6 @ONLY)
+
+# The manual page and the changelog are installed compressed, as Debian wants them; -n keeps
+# the name and time out of the file, so that the same text gives the same bytes.
+set(BARSLIDE_GZIPPED)
+foreach(input ${PROJECT_BINARY_DIR}/generated/barslide.6 ${BARSLIDE_DATA_DIR}/changelog)
+  get_filename_component(name ${input} NAME)
+  set(output ${BARSLIDE_STAGE_DIR}/${name}.gz)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E copy ${input} ${BARSLIDE_STAGE_DIR}/${name}
+    COMMAND ${BARSLIDE_GZIP} -9nf ${BARSLIDE_STAGE_DIR}/${name}
+    DEPENDS ${input}
+    VERBATIM)
+  list(APPEND BARSLIDE_GZIPPED ${output})
+endforeach()
+add_custom_target(barslide_gzipped ALL DEPENDS ${BARSLIDE_GZIPPED})
+
+# Debian keeps games in /usr/games (its policy, 11.11), so its package takes the program from a
+# component of its own that a plain install leaves out; a plain install puts it in bin/.
+install(TARGETS barslide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(TARGETS barslide RUNTIME DESTINATION games COMPONENT debian_program EXCLUDE_FROM_ALL)
+
+install(FILES ${BARSLIDE_DATA_DIR}/barslide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT data)
+install(FILES ${BARSLIDE_DATA_DIR}/barslide.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        COMPONENT data)
+install(FILES ${BARSLIDE_DATA_DIR}/barslide-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
+        RENAME barslide.png COMPONENT data)
+install(FILES ${BARSLIDE_STAGE_DIR}/barslide.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT data)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${BARSLIDE_DATA_DIR}/copyright ${BARSLIDE_STAGE_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT data)
