@@ -8,7 +8,9 @@
 
 namespace toolbox {
 
-// The first host that opens; null with the last one's reason when none does.
+// BARSLIDE_BACKEND=wayland or x11 chooses the host; otherwise the first whose display the
+// environment names (WAYLAND_DISPLAY, DISPLAY) and that reaches it. Null with the reason when
+// none does.
 std::unique_ptr<Host> openHost(std::string& cause);
 
 }  // namespace toolbox

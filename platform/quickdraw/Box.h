@@ -4,6 +4,7 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "MacTypes.h"
 
@@ -27,6 +28,20 @@ inline bool covers(const pixman_box32_t& outer, const pixman_box32_t& inner) {
 }
 
 inline bool contains(const pixman_box32_t& b, int x, int y) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; }
+
+// What of `from` lies outside `cut`, when that is one box (maybe empty); nothing when it is
+// more than one.
+inline std::optional<pixman_box32_t> outside(const pixman_box32_t& from, const pixman_box32_t& cut) {
+    if (isEmpty(intersection(from, cut))) return from;
+    if (covers(cut, from)) return pixman_box32_t{0, 0, 0, 0};
+    const bool allRows = cut.y1 <= from.y1 && cut.y2 >= from.y2;
+    const bool allColumns = cut.x1 <= from.x1 && cut.x2 >= from.x2;
+    if (allRows && cut.x1 <= from.x1) return pixman_box32_t{cut.x2, from.y1, from.x2, from.y2};
+    if (allRows && cut.x2 >= from.x2) return pixman_box32_t{from.x1, from.y1, cut.x1, from.y2};
+    if (allColumns && cut.y1 <= from.y1) return pixman_box32_t{from.x1, cut.y2, from.x2, from.y2};
+    if (allColumns && cut.y2 >= from.y2) return pixman_box32_t{from.x1, from.y1, from.x2, cut.y1};
+    return std::nullopt;
+}
 
 inline pixman_box32_t boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
 

@@ -19,6 +19,18 @@ public:
     // A host waits here for its last put to complete, or hands out a second buffer that it
     // has brought up to date.
     virtual pixman_image_t* drawable() = 0;
+    // How a drawing call treats the pixels already there.
+    enum class Drawing {
+        replace,  // overwrites each pixel of its area whatever it held (a fill, a copy)
+        blend,    // mixes with what is there (text)
+    };
+    // The same, for drawing into `area` only. A host that keeps more than one copy of the
+    // pixels learns here what the others will lack, and what it need not bring up to date
+    // before the drawing overwrites it.
+    virtual pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) {
+        (void)area, (void)drawing;
+        return drawable();
+    }
     // The pixels as they are, to read or copy from.
     virtual pixman_image_t* image() const = 0;
 };

@@ -18,7 +18,7 @@ uint32_t Surface::pixel(int x, int y) const {
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
-    pixman_image_t* target = buffer_->drawable();
+    pixman_image_t* target = buffer_->drawable(box, PixelBuffer::Drawing::replace);
     pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, box.x1, box.y1,
                 box.x2 - box.x1, box.y2 - box.y1, pixel);
 }
@@ -35,7 +35,7 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip
 
 void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {
     const int width = from.x2 - from.x1, height = from.y2 - from.y1;
-    pixman_image_t* target = buffer_->drawable();
+    pixman_image_t* target = buffer_->drawable({x, y, x + width, y + height}, PixelBuffer::Drawing::replace);
     pixman_image_t* origin = source.image();
     if (!pixman_blt(pixman_image_get_data(origin), pixman_image_get_data(target),
                     pixman_image_get_stride(origin) / 4, pixman_image_get_stride(target) / 4, 32, 32, from.x1,
@@ -46,8 +46,8 @@ void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int
 
 void Surface::composite(pixman_image_t* source, pixman_image_t* mask, int sourceX, int sourceY, int maskX,
                         int maskY, const pixman_box32_t& to) {
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, buffer_->drawable(), sourceX, sourceY, maskX, maskY,
-                             to.x1, to.y1, to.x2 - to.x1, to.y2 - to.y1);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, buffer_->drawable(to, PixelBuffer::Drawing::blend),
+                             sourceX, sourceY, maskX, maskY, to.x1, to.y1, to.x2 - to.x1, to.y2 - to.y1);
 }
 
 }  // namespace toolbox

@@ -8,12 +8,14 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the start-up flush,
                                                 then only the model's bands, in order,
                                                 about twenty a second
-  frames.py shot XWD                            the screenshot is black with the four white
-                                                bars of one model frame; prints its i
-  frames.py same XWD XWD                        both screenshots show the same pixels
-  frames.py bars XWD X Y W H                    the area is black with white bars of its full
+  frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence
+  frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
+                                                the four white bars of one model frame;
+                                                prints its i
+  frames.py same IMAGE IMAGE                    both screenshots show the same pixels
+  frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
                                                 height, at least one; prints their runs
-  frames.py solid XWD X Y W H RRGGBB            every pixel of the area is that colour
+  frames.py solid IMAGE X Y W H RRGGBB          every pixel of the area is that colour
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
 """
@@ -101,11 +103,14 @@ def check_order(frames, width, height, first=0):
             raise Mismatch(f"update {k - first} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
 
 
-def check_bands(path, width, height, min_frames):
+def check_bands(path, width, height, min_frames, cadence=True):
     startup, frames = split_startup(read_damage(path), width, height)
     if len(frames) < min_frames:
         raise Mismatch(f"only {len(frames)} frames recorded, wanted at least {min_frames}")
     check_order(frames, width, height)
+    if not cadence:
+        print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} bands in the model's order")
+        return
     span_ms = frames[-1][0] - frames[0][0]
     rate = (len(frames) - 1) * 1000.0 / span_ms
     if not 18.0 <= rate <= 22.0:
@@ -133,6 +138,37 @@ def read_xwd(path):
     return width, height, rows
 
 
+def read_ppm(path):
+    """A binary PPM's pixels as 0xRRGGBB rows, as read_xwd gives them."""
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at)
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    magic, width, height, top = fields[0], int(fields[1]), int(fields[2]), int(fields[3])
+    if magic != b"P6" or top != 255:
+        raise Mismatch(f"screenshot format not handled ({magic!r}, maximum {top})")
+    at += 1
+    rows = []
+    for y in range(height):
+        rgb = data[at + 3 * width * y:at + 3 * width * (y + 1)]
+        rows.append(bytes(array("I", (rgb[3 * x] << 16 | rgb[3 * x + 1] << 8 | rgb[3 * x + 2] for x in range(width)))))
+    return width, height, rows
+
+
+def read_image(path):
+    with open(path, "rb") as f:
+        return read_ppm(path) if f.read(2) == b"P6" else read_xwd(path)
+
+
 def runs_of_white(row, width):
     white = array("I", row)
     runs, start = [], None
@@ -151,7 +187,7 @@ def runs_of_white(row, width):
 
 
 def check_shot(path):
-    width, height, rows = read_xwd(path)
+    width, height, rows = read_image(path)
     for y, row in enumerate(rows):
         if row != rows[0]:
             x = next(x for x in range(width) if row[4 * x:4 * x + 4] != rows[0][4 * x:4 * x + 4])
@@ -166,7 +202,7 @@ def check_shot(path):
 
 
 def area_rows(path, x, y, w, h):
-    width, height, rows = read_xwd(path)
+    width, height, rows = read_image(path)
     if x < 0 or y < 0 or x + w > width or y + h > height:
         raise Mismatch(f"the area {w}x{h}+{x}+{y} is not inside the {width}x{height} screenshot")
     return [row[4 * x:4 * (x + w)] for row in rows[y:y + h]]
@@ -233,10 +269,12 @@ def main(argv):
     try:
         if argv[1] == "bands":
             check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]))
+        elif argv[1] == "order":
+            check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]), cadence=False)
         elif argv[1] == "shot":
             check_shot(argv[2])
         elif argv[1] == "same":
-            if read_xwd(argv[2])[2] != read_xwd(argv[3])[2]:
+            if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")
         elif argv[1] == "bars":
             check_bars(argv[2], *map(int, argv[3:7]))

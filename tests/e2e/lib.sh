@@ -10,6 +10,7 @@ HELPERS=$(realpath "$2")
 E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SCRATCH=$(mktemp -d)
 SERVER_PID=
+WESTON_PID=
 PROGRAM_PID=
 declare -a CLEANUP_PIDS=()
 
@@ -44,6 +45,7 @@ cleanup() {
     local pid
     end_process "$PROGRAM_PID"
     for pid in "${CLEANUP_PIDS[@]}"; do end_process "$pid"; done
+    end_process "$WESTON_PID"
     end_process "$SERVER_PID"
     rm -rf "$SCRATCH"
 }
@@ -73,7 +75,9 @@ server_settled() { server_ours "$1" || process_gone "$SERVER_PID"; }
 start_server() {
     local number=$1
     shift
-    unset WAYLAND_DISPLAY
+    unset WAYLAND_DISPLAY WAYLAND_SOCKET
+    # The program is to run on this server, even where a Wayland compositor is about.
+    export BARSLIDE_BACKEND=x11
     "$@" ":$number" >"$SCRATCH/server.log" 2>&1 &
     SERVER_PID=$!
     wait_for 15000 server_settled "$number" || fail "$1 on :$number did not answer within 15 s"
@@ -185,4 +189,41 @@ end_window_watch() {
     kill -TERM "$WATCH_PID"
     wait "$WATCH_PID" || fail "the window watch failed"
     WINDOWS_CREATED=$(grep created "$SCRATCH/watch.log" || true)
+}
+
+# Starts weston with BACKEND (headless, or x11 on the current X display) and an output of SIZE
+# (WxH) in a runtime directory of our own, and waits until it answers. The program is then to
+# run on it: WAYLAND_DISPLAY names it and BARSLIDE_BACKEND asks for Wayland.
+start_weston() {
+    local backend=$1 size=$2
+    export XDG_RUNTIME_DIR=$SCRATCH/runtime WAYLAND_DISPLAY=wayland-bs-$$ BARSLIDE_BACKEND=wayland
+    mkdir -m 0700 "$XDG_RUNTIME_DIR"
+    # --debug offers the screenshooter.
+    weston --backend="$backend-backend.so" --use-pixman --debug --no-config --width="${size%x*}" \
+        --height="${size#*x}" --socket="$WAYLAND_DISPLAY" >"$SCRATCH/weston.log" 2>&1 &
+    WESTON_PID=$!
+    wait_for 15000 weston-info || fail "weston did not answer within 15 s: $(tail -n 5 "$SCRATCH/weston.log")"
+}
+
+# Takes weston's screenshot as the binary PPM FILE.
+weston_shot() {
+    local dir
+    dir=$(mktemp -d "$SCRATCH/shot.XXXX")
+    (cd "$dir" && weston-screenshooter) || return 1
+    convert "$dir"/*.png -depth 8 "ppm:$1"
+    rm -rf "$dir"
+}
+
+# The screenshot shows one frame of the bars and nothing else; prints its i.
+weston_shows_bars() {
+    weston_shot "$SCRATCH/bars.ppm" && frames shot "$SCRATCH/bars.ppm"
+}
+
+# Starts the program on the Wayland compositor, with no X display to fall back on, and waits
+# until the compositor shows its bars.
+start_wayland_program() {
+    env -u DISPLAY --default-signal=INT "$BARSLIDE" >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
+    PROGRAM_PID=$!
+    wait_for 15000 weston_shows_bars ||
+        fail "weston showed no bars within 15 s: $(cat "$SCRATCH/program.err")"
 }

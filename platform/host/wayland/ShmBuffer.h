@@ -1,0 +1,47 @@
+// One wl_buffer: x8r8g8b8 pixels in a memfd of its own that the compositor maps too, and
+// whether the compositor may be reading them.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstddef>
+#include <memory>
+
+#include "core/Handles.h"
+#include "host/wayland/WaylandHandles.h"
+
+namespace toolbox {
+
+class ShmBuffer {
+public:
+    // Throws std::bad_alloc when the memory cannot be had.
+    ShmBuffer(wl_shm* shm, int width, int height);
+    ~ShmBuffer();
+    ShmBuffer(const ShmBuffer&) = delete;
+    ShmBuffer& operator=(const ShmBuffer&) = delete;
+
+    wl_buffer* get() const { return buffer_.get(); }
+    pixman_image_t* image() const { return image_.get(); }
+    int width() const { return pixman_image_get_width(image_.get()); }
+    int height() const { return pixman_image_get_height(image_.get()); }
+
+    // Attached to the surface and committed: the compositor reads it until it releases it.
+    void attach() { held_ = true, shown_ = true; }
+    // Another buffer took its place on the surface; the compositor still holds it until release.
+    void replaced() { shown_ = false; }
+    // Safe to draw into: the compositor has let go of it, and the surface does not show it
+    // (what the surface shows is also what a new picture is completed from).
+    bool writable() const { return !held_ && !shown_; }
+
+private:
+    static void release(void* buffer, wl_buffer*);
+
+    size_t size_;
+    void* memory_ = nullptr;
+    WlBuffer buffer_;
+    PixmanImage image_;
+    bool held_ = false;
+    bool shown_ = false;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,233 @@
+#include "host/wayland/WaylandConnection.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace toolbox {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// libwayland's own messages, one line each. The compositor's protocol error comes this way
+// too, as "interface@id: error code: message": it is the line the process ends with, and
+// nothing else is said of it.
+void routeLog(const char* format, va_list args) {
+    std::array<char, 1024> text{};
+    std::vsnprintf(text.data(), text.size(), format, args);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    size_t length = std::strlen(text.data());
+    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+    char interface[64];
+    unsigned id = 0;
+    int code = 0;
+    const bool protocolError = std::sscanf(text.data(), "%63[^@ ]@%u: error %d:", interface, &id, &code) == 3;
+    std::fprintf(stderr, "%s: %s%s\n", program_invocation_short_name,
+                 protocolError ? "Wayland protocol error: " : "libwayland: ", text.data());
+}
+
+void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
+constexpr xdg_wm_base_listener kShellListener{.ping = ping};
+
+}  // namespace
+
+bool WaylandConnection::named() {
+    if (!environment("WAYLAND_DISPLAY").empty() || !environment("WAYLAND_SOCKET").empty()) return true;
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    struct stat socket;
+    return !runtime.empty() && stat((runtime + "/wayland-0").c_str(), &socket) == 0;
+}
+
+std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
+    const std::string name = environment("WAYLAND_DISPLAY"), socket = environment("WAYLAND_SOCKET");
+    const std::string runtime = environment("XDG_RUNTIME_DIR");
+    std::string where;
+    if (!socket.empty())
+        where = "WAYLAND_SOCKET=" + socket;
+    else if (!name.empty())
+        where = "WAYLAND_DISPLAY=" + name;
+    else
+        where = (runtime.empty() ? std::string("wayland-0") : runtime + "/wayland-0") + " (WAYLAND_DISPLAY is not set)";
+    const std::string unreachable = "cannot reach the Wayland compositor at " + where + ": ";
+    // libwayland would say so itself, on a line of its own.
+    if (socket.empty() && (name.empty() || name.front() != '/') && runtime.empty()) {
+        cause = unreachable + "XDG_RUNTIME_DIR is not set";
+        return nullptr;
+    }
+    wl_log_set_handler_client(routeLog);
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) {
+        cause = unreachable + std::strerror(errno);
+        return nullptr;
+    }
+    std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, where));
+    if (!connection->bindGlobals(cause)) return nullptr;
+    return connection;
+}
+
+bool WaylandConnection::bindGlobals(std::string& cause) {
+    static constexpr wl_registry_listener kListener{.global = global,
+                                                    .global_remove = ignoreEvent<wl_registry*, uint32_t>};
+    registry_.reset(wl_display_get_registry(display_));
+    wl_registry_add_listener(registry_.get(), &kListener, this);
+    // The globals, then what the output says of itself once bound.
+    constexpr int kAnswerSeconds = 5;
+    for (int i = 0; i < 2; ++i) {
+        if (roundtrip(kAnswerSeconds)) continue;
+        const int error = wl_display_get_error(display_);
+        cause = "the Wayland compositor at " + where_ + " did not answer" +
+                (error ? std::string(": ") + std::strerror(error) : " within " + std::to_string(kAnswerSeconds) + " s");
+        return false;
+    }
+    const char* missing = !compositor_ ? "wl_compositor"
+                          : !shm_      ? "wl_shm"
+                          : !shell_    ? "xdg_wm_base (xdg-shell)"
+                                       : nullptr;
+    if (missing) {
+        cause = "the Wayland compositor at " + where_ + " offers no " + missing;
+        return false;
+    }
+    return true;
+}
+
+void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                               uint32_t version) {
+    auto& c = *static_cast<WaylandConnection*>(data);
+    auto bind = [&](const wl_interface& wanted, uint32_t highest) {
+        return wl_registry_bind(registry, name, &wanted, std::min(version, highest));
+    };
+    const std::string_view offered = interface;
+    if (offered == wl_compositor_interface.name && !c.compositor_) {
+        // damage_buffer came with version 4.
+        c.compositor_.reset(static_cast<wl_compositor*>(bind(wl_compositor_interface, 4)));
+    } else if (offered == wl_shm_interface.name && !c.shm_) {
+        c.shm_.reset(static_cast<wl_shm*>(bind(wl_shm_interface, 1)));
+    } else if (offered == xdg_wm_base_interface.name && !c.shell_) {
+        c.shell_.reset(static_cast<xdg_wm_base*>(bind(xdg_wm_base_interface, 1)));
+        xdg_wm_base_add_listener(c.shell_.get(), &kShellListener, &c);
+    } else if (offered == wl_seat_interface.name && !c.seatVersion_) {
+        c.seatName_ = name, c.seatVersion_ = version;
+    } else if (offered == wl_output_interface.name && !c.output_) {
+        static constexpr wl_output_listener kOutput{
+            .geometry = ignoreEvent<wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                               int32_t>,
+            .mode = outputMode,
+            .done = ignoreEvent<wl_output*>,
+            .scale = ignoreEvent<wl_output*, int32_t>,
+            .name = ignoreEvent<wl_output*, const char*>,
+            .description = ignoreEvent<wl_output*, const char*>};
+        c.output_.reset(static_cast<wl_output*>(bind(wl_output_interface, 2)));
+        wl_output_add_listener(c.output_.get(), &kOutput, &c);
+    } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && !c.idleInhibit_) {
+        c.idleInhibit_.reset(
+            static_cast<zwp_idle_inhibit_manager_v1*>(bind(zwp_idle_inhibit_manager_v1_interface, 1)));
+    }
+}
+
+WlSeat WaylandConnection::bindSeat() const {
+    if (!seatVersion_) return nullptr;
+    // Version 4 brought the key repeat rate; later ones nothing the host uses.
+    return WlSeat(static_cast<wl_seat*>(
+        wl_registry_bind(registry_.get(), seatName_, &wl_seat_interface, std::min(seatVersion_, 5u))));
+}
+
+void WaylandConnection::outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    auto& c = *static_cast<WaylandConnection*>(data);
+    if (flags & WL_OUTPUT_MODE_CURRENT) c.outputWidth_ = width, c.outputHeight_ = height;
+}
+
+WaylandConnection::~WaylandConnection() {
+    idleInhibit_.reset();
+    output_.reset();
+    shell_.reset();
+    shm_.reset();
+    compositor_.reset();
+    registry_.reset();
+    wl_display_flush(display_);
+    wl_display_disconnect(display_);
+}
+
+void WaylandConnection::flush() {
+    // A full socket empties in the next wait; a closed one is read there, protocol error first.
+    if (wl_display_flush(display_) < 0 && errno != EAGAIN && errno != EPIPE) fail();
+}
+
+bool WaylandConnection::pump(std::span<pollfd> others, Deadline deadline) {
+    while (wl_display_prepare_read(display_) != 0)
+        if (wl_display_dispatch_pending(display_) < 0) return false;
+    const int flushed = wl_display_flush(display_), flushError = errno;
+    const bool pending = flushed < 0 && flushError == EAGAIN;
+    if (flushed < 0 && !pending && flushError != EPIPE) {
+        wl_display_cancel_read(display_);
+        return false;
+    }
+    std::array<pollfd, 4> fds{};
+    fds[0] = {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), 0};
+    const size_t count = 1 + std::min(others.size(), fds.size() - 1);
+    std::copy_n(others.begin(), count - 1, fds.begin() + 1);
+    timespec timeout{};
+    if (deadline) {
+        using std::chrono::nanoseconds;
+        const auto left = std::max<int64_t>(
+            0, std::chrono::duration_cast<nanoseconds>(*deadline - std::chrono::steady_clock::now()).count());
+        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
+    }
+    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, nullptr) < 0) fds[0].revents = 0;
+    for (size_t i = 1; i < count; ++i) others[i - 1].revents = fds[i].revents;
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (wl_display_read_events(display_) < 0) return false;
+    } else {
+        wl_display_cancel_read(display_);
+    }
+    return wl_display_dispatch_pending(display_) >= 0;
+}
+
+void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
+    if (!pump(others, deadline)) fail();
+}
+
+void WaylandConnection::dispatchArrived() { wait({}, std::chrono::steady_clock::now()); }
+
+bool WaylandConnection::roundtrip(int seconds) {
+    static constexpr wl_callback_listener kDone{
+        .done = [](void* answered, wl_callback*, uint32_t) { *static_cast<bool*>(answered) = true; }};
+    bool answered = false;
+    WlCallback sync(wl_display_sync(display_));
+    wl_callback_add_listener(sync.get(), &kDone, &answered);
+    return waitFor([&] { return answered; }, seconds);
+}
+
+bool WaylandConnection::waitFor(const std::function<bool()>& done, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (!pump({}, deadline)) return false;
+    }
+    return true;
+}
+
+void WaylandConnection::fail() const {
+    const wl_interface* interface = nullptr;
+    wl_display_get_protocol_error(display_, &interface, nullptr);
+    // An error the compositor sent names its object's interface, and libwayland has told it
+    // already, through routeLog.
+    const bool garbled = wl_display_get_error(display_) == EPROTO;
+    if (!interface)
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
+                     garbled ? "the Wayland compositor sent a message that cannot be read"
+                             : "lost the connection to the Wayland compositor");
+    std::_Exit(EXIT_FAILURE);
+}
+
+}  // namespace toolbox

@@ -1,0 +1,84 @@
+// The connection to the Wayland compositor: reached with a reason for every way it can fail,
+// the globals the host binds, the events read and dispatched while the host waits, and the
+// end of the process, in one line, when the compositor goes away or reports an error.
+#pragma once
+
+#include <poll.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/wayland/WaylandHandles.h"
+
+namespace toolbox {
+
+class WaylandConnection {
+public:
+    // True when the environment names a compositor: WAYLAND_DISPLAY or WAYLAND_SOCKET is set, or
+    // $XDG_RUNTIME_DIR/wayland-0 exists.
+    static bool named();
+    // The compositor the environment names, once it has answered and offered what the host
+    // needs; null with the reason otherwise.
+    static std::unique_ptr<WaylandConnection> open(std::string& cause);
+    ~WaylandConnection();
+    WaylandConnection(const WaylandConnection&) = delete;
+    WaylandConnection& operator=(const WaylandConnection&) = delete;
+
+    wl_display* display() const { return display_; }
+    wl_compositor* compositor() const { return compositor_.get(); }
+    wl_shm* shm() const { return shm_.get(); }
+    xdg_wm_base* shell() const { return shell_.get(); }
+    // The first seat, bound for the caller, whose listener must come at once: the seat tells
+    // its capabilities as soon as it is bound. Null when the compositor offers none (weston's
+    // headless backend has no seat).
+    WlSeat bindSeat() const;
+    zwp_idle_inhibit_manager_v1* idleInhibitManager() const { return idleInhibit_.get(); }
+    // The current mode of the first output; 0 x 0 until the compositor has told it.
+    int outputWidth() const { return outputWidth_; }
+    int outputHeight() const { return outputHeight_; }
+    // Where the compositor was reached, as the environment names it.
+    const std::string& where() const { return where_; }
+
+    // Sends the requests made so far.
+    void flush();
+    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
+    // Sends what is queued, then waits until the compositor has sent something, one of `others`
+    // is ready, or the deadline has passed (none: no bound); then reads and dispatches whatever
+    // the compositor has sent. `others` are polled as given; their revents say what came.
+    void wait(std::span<pollfd> others, Deadline deadline);
+    // Dispatches what the compositor has sent already, without waiting.
+    void dispatchArrived();
+    // Waits until the compositor has handled every request sent so far, and dispatches what it
+    // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
+    bool roundtrip(int seconds);
+    // Reads and dispatches until `done` says so; false as roundtrip().
+    bool waitFor(const std::function<bool()>& done, int seconds);
+    // Ends the process with one line on stderr: the protocol error, or the lost connection.
+    [[noreturn]] void fail() const;
+
+private:
+    WaylandConnection(wl_display* display, std::string where) : display_(display), where_(std::move(where)) {}
+    bool bindGlobals(std::string& cause);
+    // wait(), telling of a broken connection instead of ending the process.
+    bool pump(std::span<pollfd> others, Deadline deadline);
+    static void global(void* connection, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version);
+    static void outputMode(void* connection, wl_output* output, uint32_t flags, int32_t width, int32_t height,
+                           int32_t refresh);
+
+    wl_display* display_;
+    std::string where_;
+    WlRegistry registry_;
+    WlCompositor compositor_;
+    WlShm shm_;
+    XdgWmBase shell_;
+    uint32_t seatName_ = 0, seatVersion_ = 0;
+    WlOutput output_;
+    IdleInhibitManager idleInhibit_;
+    int outputWidth_ = 0, outputHeight_ = 0;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,80 @@
+#include "host/wayland/WaylandHost.h"
+
+#include <algorithm>
+#include <array>
+
+namespace toolbox {
+
+std::unique_ptr<Host> WaylandHost::open(std::string& cause) {
+    auto wayland = WaylandConnection::open(cause);
+    if (!wayland) return nullptr;
+    std::unique_ptr<WaylandHost> host(new WaylandHost(std::move(wayland)));
+    if (!host->start(cause)) return nullptr;
+    return host;
+}
+
+bool WaylandHost::start(std::string& cause) {
+    window_ = WaylandWindow::make(*wayland_, inputs_, cause);
+    if (!window_) return false;
+    picture_ = std::make_unique<WaylandPicture>(*wayland_, *window_);
+    if (WlSeat seat = wayland_->bindSeat()) seat_ = std::make_unique<WaylandSeat>(std::move(seat), keyboard_, inputs_);
+    inhibit_ = ScreenSaverInhibit::start("barslide", "full-screen animation");
+    wayland_->flush();
+    return true;
+}
+
+std::unique_ptr<PixelBuffer> WaylandHost::allocate(int width, int height) {
+    return std::make_unique<WaylandPixels>(*wayland_, width, height, ++lastPixelsId_);
+}
+
+void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    if (picture_) picture_->present(static_cast<WaylandPixels&>(source), x, y, boxes);
+}
+
+std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {
+    std::array<pollfd, 2> fds{};
+    for (;;) {
+        if (!inputs_.empty()) {
+            HostInput input = std::move(inputs_.front());
+            inputs_.pop_front();
+            if (auto* change = std::get_if<ScreenChange>(&input)) {
+                // The latest size, should the compositor have changed its mind meanwhile.
+                window_->takeSize();
+                *change = ScreenChange{window_->width(), window_->height()};
+            }
+            return input;
+        }
+        // The other descriptors are read only once the wait says they have something.
+        if (fds[0].revents && signals_.take()) return QuitRequest{};
+        if (fds[1].revents && inhibit_) inhibit_->process();
+        const Instant now = Clock::now();
+        if (seat_) {
+            seat_->repeat(now);
+            if (!inputs_.empty()) continue;
+        }
+        if (deadline && now >= *deadline) return std::nullopt;
+
+        std::optional<Instant> wake = deadline;
+        if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
+            wake = wake ? std::min(*wake, *repeat) : *repeat;
+        fds = {pollfd{signals_.fd(), POLLIN, 0}, pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
+        wayland_->wait(fds, wake);
+    }
+}
+
+void WaylandHost::setCursorVisible(bool visible) {
+    if (!seat_) return;
+    seat_->setCursorVisible(visible);
+    wayland_->flush();
+}
+
+void WaylandHost::restore() {
+    // The surface goes, and with it the cursor it hid and the idle inhibitor.
+    picture_.reset();
+    seat_.reset();
+    window_.reset();
+    inhibit_.reset();
+    wl_display_flush(wayland_->display());
+}
+
+}  // namespace toolbox

@@ -1,0 +1,53 @@
+// The host on a Wayland compositor, spoken to through libwayland-client: one full-screen
+// xdg-shell toplevel, ports' pixels in wl_shm buffers that are attached as they are whenever
+// one of them holds the whole picture, keys through xkbcommon.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/Host.h"
+#include "host/Keyboard.h"
+#include "host/QuitSignals.h"
+#include "host/ScreenSaverInhibit.h"
+#include "host/wayland/WaylandConnection.h"
+#include "host/wayland/WaylandPicture.h"
+#include "host/wayland/WaylandSeat.h"
+#include "host/wayland/WaylandWindow.h"
+
+namespace toolbox {
+
+class WaylandHost final : public Host {
+public:
+    static std::unique_ptr<Host> open(std::string& cause);
+
+    int screenWidth() const override { return window_ ? window_->width() : 0; }
+    int screenHeight() const override { return window_ ? window_->height() : 0; }
+    std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
+    void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
+    Instant now() const override { return Clock::now(); }
+    void setCursorVisible(bool visible) override;
+    void restore() override;
+
+private:
+    explicit WaylandHost(std::unique_ptr<WaylandConnection> wayland) : wayland_(std::move(wayland)) {}
+    bool start(std::string& cause);
+
+    // Declared first, so that it goes last, after every object made on it.
+    std::unique_ptr<WaylandConnection> wayland_;
+    std::deque<HostInput> inputs_;
+    QuitSignals signals_;
+    Keyboard keyboard_;
+    std::unique_ptr<WaylandWindow> window_;
+    std::unique_ptr<WaylandPicture> picture_;
+    std::unique_ptr<WaylandSeat> seat_;
+    std::unique_ptr<ScreenSaverInhibit> inhibit_;
+    // Pixel buffers are told apart by number; 0 is the picture's own.
+    uint64_t lastPixelsId_ = 0;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,87 @@
+#include "host/wayland/WaylandKeyboard.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <string_view>
+
+namespace toolbox {
+
+namespace {
+
+// Wayland numbers keys as evdev does; XKB keymaps, as X11 did, 8 higher.
+constexpr xkb_keycode_t kEvdevToXkb = 8;
+
+}  // namespace
+
+WaylandKeyboard::WaylandKeyboard(WlKeyboard keyboard, Keyboard& keys, std::deque<HostInput>& inputs)
+    : keyboard_(std::move(keyboard)), keys_(keys), inputs_(inputs) {
+    static constexpr wl_keyboard_listener kListener{.keymap = keymap,
+                                                    .enter = enter,
+                                                    .leave = leave,
+                                                    .key = key,
+                                                    .modifiers = modifiers,
+                                                    .repeat_info = repeatInfo};
+    wl_keyboard_add_listener(keyboard_.get(), &kListener, this);
+}
+
+void WaylandKeyboard::keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
+    auto& k = *static_cast<WaylandKeyboard*>(data);
+    if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
+        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (text != MAP_FAILED) {
+            k.keys_.setKeymap(std::string_view(static_cast<const char*>(text), size));
+            munmap(text, size);
+        }
+    }
+    close(fd);
+}
+
+void WaylandKeyboard::enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+    // The keys already down were pressed elsewhere: they are not pressed here now.
+}
+
+void WaylandKeyboard::leave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
+    static_cast<WaylandKeyboard*>(data)->repeating_.reset();
+}
+
+void WaylandKeyboard::key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
+    auto& k = *static_cast<WaylandKeyboard*>(data);
+    const xkb_keycode_t code = key + kEvdevToXkb;
+    const bool pressed = state == WL_KEYBOARD_KEY_STATE_PRESSED;
+    if (pressed && k.rate_ > 0 && k.keys_.repeats(code)) {
+        k.repeating_ = code;
+        k.nextRepeat_ = Clock::now() + std::chrono::milliseconds(k.delay_);
+    } else if (!pressed && k.repeating_ == code) {
+        k.repeating_.reset();
+    }
+    if (auto input = k.keys_.translate(code, pressed ? KeyInput::Phase::down : KeyInput::Phase::up))
+        k.inputs_.push_back(*input);
+}
+
+void WaylandKeyboard::modifiers(void* data, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched,
+                                uint32_t locked, uint32_t group) {
+    static_cast<WaylandKeyboard*>(data)->keys_.updateMask(depressed, latched, locked, 0, 0, group);
+}
+
+void WaylandKeyboard::repeatInfo(void* data, wl_keyboard*, int32_t rate, int32_t delay) {
+    auto& k = *static_cast<WaylandKeyboard*>(data);
+    k.rate_ = rate, k.delay_ = delay;
+    if (rate <= 0) k.repeating_.reset();
+}
+
+std::optional<Instant> WaylandKeyboard::repeatDue() const {
+    if (!repeating_) return std::nullopt;
+    return nextRepeat_;
+}
+
+void WaylandKeyboard::repeat(Instant now) {
+    if (!repeating_ || now < nextRepeat_) return;
+    if (auto input = keys_.translate(*repeating_, KeyInput::Phase::repeat)) inputs_.push_back(*input);
+    // On a fixed grid, but one that does not make up for a long wait with a burst.
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / rate_;
+    nextRepeat_ += period;
+    if (nextRepeat_ <= now) nextRepeat_ = now + period;
+}
+
+}  // namespace toolbox

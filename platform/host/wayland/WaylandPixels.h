@@ -1,0 +1,65 @@
+// A port's pixels on Wayland: the wl_buffer that holds them, and as many more as the compositor
+// makes necessary. A buffer the compositor may still read is never drawn into: drawing moves
+// to another one, which is first brought up to date by copying only what was drawn since it
+// was last current, and nothing that the drawing is about to overwrite anyway.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "host/wayland/ShmBuffer.h"
+#include "host/wayland/WaylandConnection.h"
+#include "quickdraw/PixelBuffer.h"
+#include "quickdraw/Region.h"
+
+namespace toolbox {
+
+class WaylandPixels final : public PixelBuffer {
+public:
+    // `id` tells this buffer from every other one the host made, past or present.
+    WaylandPixels(WaylandConnection& wayland, int width, int height, uint64_t id);
+
+    pixman_image_t* drawable() override;
+    pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) override;
+    pixman_image_t* image() const override;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint64_t id() const { return id_; }
+
+    // The buffer that holds the latest pixels, complete, to be attached to the surface.
+    const std::shared_ptr<ShmBuffer>& latest();
+    // What was drawn here and has not reached the screen since.
+    const Region& unpresented() const { return unpresented_; }
+    // `shown` of it has now reached the screen; or all of it, attached as the whole picture.
+    void presented(std::span<const pixman_box32_t> shown);
+    void presentedWhole() { unpresented_.clear(); }
+
+private:
+    struct Copy {
+        std::shared_ptr<ShmBuffer> buffer;
+        // What this copy lacks of the latest pixels: drawn into another one since it was
+        // current. For the current copy, what is still to be copied in.
+        pixman_box32_t lacks;
+    };
+    // The compositor may keep one buffer on screen and another until it has read its
+    // successor; a third covers a slow release. Past that, drawing waits for a release.
+    static constexpr size_t kMostCopies = 3;
+
+    void makeCurrentWritable();
+    void completeCurrent() const;
+
+    WaylandConnection& wayland_;
+    int width_, height_;
+    uint64_t id_;
+    // Copies are made as they are needed; the first one at once.
+    mutable std::array<Copy, kMostCopies> copies_;
+    size_t count_ = 1;
+    size_t current_ = 0;
+    // Where the current copy's missing pixels are copied from: the copy current before it.
+    size_t source_ = 0;
+    Region unpresented_;
+};
+
+}  // namespace toolbox

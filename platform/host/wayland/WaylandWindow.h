@@ -1,0 +1,66 @@
+// The one full-screen toplevel: its surface, how it presents itself to the compositor (app id,
+// title, full screen on the output the compositor picks), its size as the compositor configures
+// it, the compositor's close, and the idle inhibitor while it shows.
+#pragma once
+
+#include <pixman.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/Host.h"
+#include "host/wayland/WaylandConnection.h"
+
+namespace toolbox {
+
+class WaylandWindow {
+public:
+    // Waits for the first configure, which gives the main screen's size; null with the reason
+    // when it does not come. News of a later size, and the compositor's close, go to `inputs`.
+    static std::unique_ptr<WaylandWindow> make(WaylandConnection& wayland, std::deque<HostInput>& inputs,
+                                               std::string& cause);
+    ~WaylandWindow();
+    WaylandWindow(const WaylandWindow&) = delete;
+    WaylandWindow& operator=(const WaylandWindow&) = delete;
+
+    wl_surface* surface() const { return surface_.get(); }
+    // The size the Toolbox knows; a configure of another size waits, unacknowledged, until
+    // the Toolbox takes it, so that what it presents meanwhile is still of the old size.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // The Toolbox takes the ScreenChange: the latest configure is acknowledged and its size
+    // becomes the window's.
+    void takeSize();
+
+    // Attaches the buffer, damages the boxes (buffer coordinates) and commits.
+    void show(wl_buffer* buffer, std::span<const pixman_box32_t> damage);
+
+private:
+    WaylandWindow(WaylandConnection& wayland, std::deque<HostInput>& inputs) : wayland_(wayland), inputs_(inputs) {}
+    bool create(std::string& cause);
+    static void configureToplevel(void* window, xdg_toplevel*, int32_t width, int32_t height, wl_array* states);
+    static void configureSurface(void* window, xdg_surface* surface, uint32_t serial);
+    static void close(void* window, xdg_toplevel*);
+
+    WaylandConnection& wayland_;
+    std::deque<HostInput>& inputs_;
+    WlSurface surface_;
+    XdgSurface xdgSurface_;
+    XdgToplevel toplevel_;
+    IdleInhibitor idleInhibitor_;
+    bool configured_ = false;
+    bool damageBuffer_ = false;
+    // The size the last toplevel configure asked for (0: the client's choice).
+    int proposedWidth_ = 0, proposedHeight_ = 0;
+    int width_ = 0, height_ = 0;
+    struct Pending {
+        uint32_t serial;
+        int width, height;
+    };
+    std::optional<Pending> pending_;
+};
+
+}  // namespace toolbox
