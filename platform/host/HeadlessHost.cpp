@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quickdraw/Box.h"
+#include "quickdraw/MemoryPixels.h"
 
 namespace toolbox {
 

@@ -25,6 +25,8 @@ QuitSignals::QuitSignals() {
     const sigset_t set = quitSignals();
     sigprocmask(SIG_BLOCK, &set, nullptr);
     fd_ = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+    // Nothing would read them: let them end the process as they would have.
+    if (fd_ < 0) sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 QuitSignals::~QuitSignals() {

@@ -57,7 +57,10 @@ void MenuManager::showBar() {
     compositor_.recompose(Region::fromRect(barRect()));
 }
 
-void MenuManager::screenChanged() { windows_.reserveMenuBar(barVisible_ ? barRect() : Rect{0, 0, 0, 0}); }
+void MenuManager::screenChanged() {
+    windows_.reserveMenuBar(barVisible_ ? barRect() : Rect{0, 0, 0, 0});
+    install();
+}
 
 void MenuManager::setAquaLayout(bool on) {
     aquaLayout_ = on;

@@ -1,13 +1,11 @@
 // The memory behind a surface's pixels. A display host makes it in memory the display server
 // reads (an MIT-SHM segment, a wl_shm pool), so that a port's pixels reach the screen
-// without a copy in the client; otherwise it is plain memory.
+// without a copy in the client; otherwise it is plain memory (MemoryPixels).
 #pragma once
 
 #include <pixman.h>
 
 #include <memory>
-
-#include "core/Handles.h"
 
 namespace toolbox {
 
@@ -40,17 +38,6 @@ class PixelAllocator {
 public:
     virtual ~PixelAllocator() = default;
     virtual std::unique_ptr<PixelBuffer> allocate(int width, int height) = 0;
-};
-
-// Pixels in the process's own memory, for hosts whose server cannot share any.
-class MemoryPixels final : public PixelBuffer {
-public:
-    MemoryPixels(int width, int height);
-    pixman_image_t* drawable() override { return image_.get(); }
-    pixman_image_t* image() const override { return image_.get(); }
-
-private:
-    PixmanImage image_;
 };
 
 }  // namespace toolbox

@@ -1,6 +1,7 @@
 #include "quickdraw/Surface.h"
 
 #include "quickdraw/Box.h"
+#include "quickdraw/MemoryPixels.h"
 
 namespace toolbox {
 
@@ -42,12 +43,6 @@ void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int
                     from.y1, x, y, width, height))
         pixman_image_composite32(PIXMAN_OP_SRC, origin, nullptr, target, from.x1, from.y1, 0, 0, x, y, width,
                                  height);
-}
-
-void Surface::composite(pixman_image_t* source, pixman_image_t* mask, int sourceX, int sourceY, int maskX,
-                        int maskY, const pixman_box32_t& to) {
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, buffer_->drawable(to, PixelBuffer::Drawing::blend),
-                             sourceX, sourceY, maskX, maskY, to.x1, to.y1, to.x2 - to.x1, to.y2 - to.y1);
 }
 
 }  // namespace toolbox

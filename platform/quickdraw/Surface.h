@@ -32,11 +32,6 @@ public:
     void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
     // Copies a box of `source` to (x, y) here; both must lie inside their surfaces.
     void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
-    // Composites `source` OVER what is here, through `mask` (null for none), like
-    // pixman_image_composite32.
-    void composite(pixman_image_t* source, pixman_image_t* mask, int sourceX, int sourceY, int maskX, int maskY,
-                   const pixman_box32_t& to);
-
 private:
     std::unique_ptr<PixelBuffer> buffer_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/Handles.h"
 #include "text/FontFile.h"
+#include "quickdraw/Box.h"
 
 namespace toolbox {
 
@@ -172,7 +173,10 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     layOut(text, [&](const Glyph& g, FT_Pos pen) {
         if (const void* image = rendered(g)) placed.push_back({x + pixels(pen), baseline, image});
     });
-    pixman_image_t* into = target.buffer().drawable();
+    // Glyphs may reach past their advances: all of the clip is what the drawing may touch.
+    pixman_image_t* into = 
+        target.buffer().drawable(intersection(clip.extents(), {0, 0, target.width(), target.height()}),
+                                 PixelBuffer::Drawing::blend);
     const ClippedTo clipped(into, clip);
     pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, colour.get(), into, 0, 0, 0, 0, cache_.get(),
                                     static_cast<int>(placed.size()), placed.data());

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "quickdraw/Box.h"
+#include "quickdraw/MemoryPixels.h"
 #include "quickdraw/Surface.h"
+#include "text/Font.h"
 
 namespace {
 
@@ -46,15 +48,17 @@ TEST(DrawingArea, EachDrawingNamesItsAreaAndWhetherItReplacesThePixels) {
 
     surface.fill({1, 2, 10, 20}, toolbox::kBlackPixel);
     surface.copy(source, {0, 0, 4, 3}, 30, 40);
-    toolbox::PixmanImage mask(pixman_image_create_bits(PIXMAN_a8, 5, 5, nullptr, 0));
-    surface.composite(source.image(), mask.get(), 0, 0, 0, 0, {5, 6, 10, 11});
+    std::string cause;
+    const auto font = toolbox::Font::open(13, cause);
+    ASSERT_TRUE(font) << cause;
+    font->draw(surface, 5, 6, "Hi", toolbox::kBlackPixel, toolbox::Region(5, 6, 40, 30));
 
     ASSERT_EQ(pixels.drawn.size(), 3u);
     EXPECT_TRUE(same(pixels.drawn[0].area, {1, 2, 10, 20}));
     EXPECT_EQ(pixels.drawn[0].drawing, PixelBuffer::Drawing::replace);
     EXPECT_TRUE(same(pixels.drawn[1].area, {30, 40, 34, 43}));
     EXPECT_EQ(pixels.drawn[1].drawing, PixelBuffer::Drawing::replace);
-    EXPECT_TRUE(same(pixels.drawn[2].area, {5, 6, 10, 11}));
+    EXPECT_TRUE(same(pixels.drawn[2].area, {5, 6, 40, 30})) << "text may touch all of its clip";
     EXPECT_EQ(pixels.drawn[2].drawing, PixelBuffer::Drawing::blend);
 }
 

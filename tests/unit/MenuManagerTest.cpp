@@ -202,3 +202,13 @@ TEST_F(MenuTest, GestaltKnowsNoOtherSelector) {
 }
 
 TEST_F(MenuTest, MissingMenuBarGivesNull) { EXPECT_EQ(GetNewMBar(2), nullptr); }
+
+// A wider screen gets a menu bar as wide as it.
+TEST_F(MenuSelectTest, TheMenuBarSpansAScreenThatGrew) {
+    host().resizeScreen(1024, 480);
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 0, nullptr);
+    presentPending();
+    EXPECT_EQ(host().pixel(1000, 2), kPaper);
+    EXPECT_EQ(host().pixel(1000, MenuManager::kBarHeight - 1), kBlack) << "the bar's lower edge";
+}

@@ -18,7 +18,7 @@ bool WaylandHost::start(std::string& cause) {
     if (!window_) return false;
     picture_ = std::make_unique<WaylandPicture>(*wayland_, *window_);
     if (WlSeat seat = wayland_->bindSeat()) seat_ = std::make_unique<WaylandSeat>(std::move(seat), keyboard_, inputs_);
-    inhibit_ = ScreenSaverInhibit::start("barslide", "full-screen animation");
+    inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
     wayland_->flush();
     return true;
 }

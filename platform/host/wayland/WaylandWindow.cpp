@@ -21,8 +21,9 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_surface_add_listener(xdgSurface_.get(), &kSurface, this);
     toplevel_.reset(xdg_surface_get_toplevel(xdgSurface_.get()));
     xdg_toplevel_add_listener(toplevel_.get(), &kToplevel, this);
-    xdg_toplevel_set_app_id(toplevel_.get(), "barslide");
-    xdg_toplevel_set_title(toplevel_.get(), "barslide");
+    // Named after the program, as the desktop knows it (its desktop entry, its icon).
+    xdg_toplevel_set_app_id(toplevel_.get(), program_invocation_short_name);
+    xdg_toplevel_set_title(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
     if (auto* manager = wayland_.idleInhibitManager())
         idleInhibitor_.reset(zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface_.get()));

@@ -9,7 +9,13 @@ namespace toolbox {
 pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors) {
     const xcb_screen_t* s = x.screen();
     pixman_box32_t whole{0, 0, s->width_in_pixels, s->height_in_pixels};
-    if (!hasMonitors) return whole;
+    if (!hasMonitors) {
+        // The size the connection started with goes stale when the screen changes.
+        XcbReply<xcb_get_geometry_reply_t> root(
+            xcb_get_geometry_reply(x.get(), xcb_get_geometry(x.get(), s->root), nullptr));
+        if (root) whole = {0, 0, root->width, root->height};
+        return whole;
+    }
     XcbReply<xcb_randr_get_monitors_reply_t> reply(
         xcb_randr_get_monitors_reply(x.get(), xcb_randr_get_monitors(x.get(), s->root, 1), nullptr));
     if (!reply) return whole;

@@ -120,9 +120,10 @@ XcbEvent X11Connection::nextEvent(bool read) {
 }
 
 void X11Connection::saw(const xcb_generic_event_t& event) {
-    // The server handles requests in order: a completion answers every put before it too.
-    if ((event.response_type & 0x7F) == completion_ && int32_t(event.full_sequence - completed_) > 0)
-        completed_ = event.full_sequence;
+    // The server handles requests in order, and a put has read its pixels once it is done: any
+    // event or error says the server is done with every request up to the one it names. (A
+    // failed put sends an error and no completion.)
+    if (int32_t(event.full_sequence - completed_) > 0) completed_ = event.full_sequence;
 }
 
 void X11Connection::awaitCompletion(uint32_t sequence) {
@@ -132,7 +133,8 @@ void X11Connection::awaitCompletion(uint32_t sequence) {
         XcbEvent event(xcb_wait_for_event(connection_));
         if (!event) lost();
         saw(*event);
-        setAside_.push_back(std::move(event));
+        // A completion has told all it has to tell.
+        if ((event->response_type & 0x7F) != completion_) setAside_.push_back(std::move(event));
     }
 }
 

@@ -1,5 +1,5 @@
-// The connection to the X server: opened with a reason for every way it can fail, the atoms
-// and extensions the host uses, and the events read off it, kept in order.
+// The connection to the X server: opened with a reason for every way it can fail, and the
+// events read off it, kept in order, with what they tell of the requests the server has done.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -51,7 +51,7 @@ private:
 
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
-    // Takes note of a completion.
+    // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
     std::deque<XcbEvent> setAside_;

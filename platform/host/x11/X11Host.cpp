@@ -55,7 +55,7 @@ bool X11Host::start(std::string& cause) {
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    inhibit_ = ScreenSaverInhibit::start("barslide", "full-screen animation");
+    inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
     x_->flush();
     return true;
 }
@@ -140,39 +140,52 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
-    // Row by row, each one a run of memory as the request wants it.
+    // The request wants its pixels as one run of memory: a box as wide as the buffer is that
+    // for as many rows as a request holds, a narrower one for one row at a time.
+    xcb_connection_t* c = x_->get();
     const auto* bits = pixman_image_get_data(pixels.image());
+    const int stride = pixman_image_get_stride(pixels.image()) / 4;
     const int width = box.x2 - box.x1;
-    uint32_t sequence = 0;
-    for (int row = box.y1; row < box.y2; ++row)
-        sequence = xcb_put_image(x_->get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), 1,
-                      int16_t(box.x1), int16_t(row), 0, window_->depth(), uint32_t(width) * 4,
-                      reinterpret_cast<const uint8_t*>(bits + (row - y) * pixels.width() + (box.x1 - x)))
-                       .sequence;
-    return sequence;
+    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - 32;
+    const int rowsPerPut = width == stride ? int(std::max<size_t>(1, requestBytes / (size_t(width) * 4))) : 1;
+    std::optional<uint32_t> first;
+    for (int row = box.y1; row < box.y2; row += rowsPerPut) {
+        const int rows = std::min(rowsPerPut, box.y2 - row);
+        const uint32_t sequence =
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), uint16_t(rows),
+                          int16_t(box.x1), int16_t(row), 0, window_->depth(), uint32_t(width * rows) * 4,
+                          reinterpret_cast<const uint8_t*>(bits + (row - y) * stride + (box.x1 - x)))
+                .sequence;
+        if (!first) first = sequence;
+    }
+    return first.value_or(0);
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
-    std::array<pollfd, 3> fds{pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
-                              pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
+    // A descriptor is read only once a wait says it has something: a wake-up by the clock
+    // costs no read that would find nothing. Every call waits at least once, if only for no
+    // time, so that input is seen even by a caller whose deadline has always passed.
+    std::array<pollfd, 3> fds{};
+    bool waited = false;
     for (;;) {
         x_->flush();
-        // The socket is read once the wait says it has something: a wake-up by the clock
-        // costs no read that would find nothing.
         while (XcbEvent event = x_->nextEvent(fds[0].revents != 0))
             if (auto input = translate(*event)) return input;
-        // The other descriptors are read only once the wait says they have something.
         if (fds[1].revents && signals_.take()) return QuitRequest{};
         if (fds[2].revents) inhibit_->process();
         const Instant now = Clock::now();
-        if (deadline && now >= *deadline) return std::nullopt;
+        if (waited && deadline && now >= *deadline) return std::nullopt;
 
+        // The bus's descriptor is asked afresh: it goes when the bus does.
+        fds = {pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
+               pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
         timespec timeout{};
-        if (deadline) {
+        if (deadline && *deadline > now) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
             timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
         }
         ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, nullptr);
+        waited = true;
     }
 }
 
@@ -205,6 +218,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         return ScreenChange{width_, height_};
     }
     case XCB_MAP_NOTIFY: window_->focus(); return std::nullopt;
+    case XCB_FOCUS_OUT:
+        // Keys let go of elsewhere are released here never.
+        keysDown_.reset();
+        return std::nullopt;
     case XCB_FOCUS_IN:
         // The keyboard follows the pointer, which is over us: nobody holds the focus any more
         // (the window that had it went away, and there is no window manager to pass it on).

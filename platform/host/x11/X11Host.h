@@ -38,7 +38,7 @@ private:
     std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
     void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
-    // The request number of the put.
+    // Sends the pixels with the requests; the number of the first of them.
     uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
 
     std::unique_ptr<X11Connection> x_;

@@ -10,7 +10,7 @@
 namespace toolbox {
 
 X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing)
-    : x_(x), width_(width), height_(height), size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
+    : x_(x), size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
     if (sharing == Sharing::none || !share(sharing)) {
         memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory_ == MAP_FAILED) throw std::bad_alloc();
@@ -24,7 +24,7 @@ bool X11Pixels::share(Sharing sharing) {
     xcb_connection_t* c = x_.get();
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
-        const int fd = memfd_create("barslide-pixels", MFD_CLOEXEC);
+        const int fd = memfd_create("pixels", MFD_CLOEXEC);
         if (fd < 0) return false;
         if (ftruncate(fd, off_t(size_)) != 0 ||
             (memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED) {

@@ -26,8 +26,8 @@ public:
     pixman_image_t* drawable() override;
     pixman_image_t* image() const override { return image_.get(); }
 
-    int width() const { return width_; }
-    int height() const { return height_; }
+    int width() const { return pixman_image_get_width(image_.get()); }
+    int height() const { return pixman_image_get_height(image_.get()); }
     // The server's name for the shared memory; 0 when it is not shared.
     xcb_shm_seg_t segment() const { return segment_; }
     // A put from here went out as the request numbered `sequence`, asking for its completion.
@@ -37,7 +37,6 @@ private:
     bool share(Sharing sharing);
 
     X11Connection& x_;
-    int width_, height_;
     size_t size_;
     void* memory_ = nullptr;
     xcb_shm_seg_t segment_ = 0;

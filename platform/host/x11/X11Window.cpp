@@ -66,6 +66,13 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     blank_ = xcb_generate_id(c);
     const xcb_pixmap_t empty = xcb_generate_id(c);
     xcb_create_pixmap(c, 1, empty, screen->root, 1, 1);
+    // A new pixmap's pixels are undefined; a mask bit left set would show one pixel.
+    const xcb_gcontext_t clear = xcb_generate_id(c);
+    const uint32_t zero = 0;
+    xcb_create_gc(c, clear, empty, XCB_GC_FOREGROUND, &zero);
+    const xcb_rectangle_t pixel{0, 0, 1, 1};
+    xcb_poly_fill_rectangle(c, empty, clear, 1, &pixel);
+    xcb_free_gc(c, clear);
     xcb_create_cursor(c, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
     xcb_free_pixmap(c, empty);
 
@@ -113,11 +120,12 @@ void X11Window::describe() {
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, type, format, count, data);
     };
-    constexpr std::string_view kName = "barslide";
-    constexpr char kClass[] = "barslide\0barslide";
-    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, kName.size(), kName.data());
-    set(netName, utf8, 8, kName.size(), kName.data());
-    set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+    // Named after the program, as the desktop knows it (its desktop entry, its icon).
+    const std::string name = program_invocation_short_name;
+    const std::string instanceAndClass = name + '\0' + name + '\0';
+    set(XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, uint32_t(name.size()), name.data());
+    set(netName, utf8, 8, uint32_t(name.size()), name.data());
+    set(XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, uint32_t(instanceAndClass.size()), instanceAndClass.data());
     const std::array<xcb_atom_t, 2> wanted{deleteWindow, ping};
     set(protocols, XCB_ATOM_ATOM, 32, wanted.size(), wanted.data());
     // Full screen from the start: the window manager places it so when it maps it.

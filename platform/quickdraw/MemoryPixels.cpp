@@ -1,4 +1,4 @@
-#include "quickdraw/PixelBuffer.h"
+#include "quickdraw/MemoryPixels.h"
 
 #include <new>
 
