@@ -33,6 +33,9 @@ void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pix
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {
     std::array<pollfd, 2> fds{};
+    // Every call waits at least once, if only for no time, so that input is seen even by a
+    // caller whose deadline has always passed.
+    bool waited = false;
     for (;;) {
         if (!inputs_.empty()) {
             HostInput input = std::move(inputs_.front());
@@ -52,13 +55,15 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
             seat_->repeat(now);
             if (!inputs_.empty()) continue;
         }
-        if (deadline && now >= *deadline) return std::nullopt;
+        if (waited && deadline && now >= *deadline) return std::nullopt;
 
         std::optional<Instant> wake = deadline;
         if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
             wake = wake ? std::min(*wake, *repeat) : *repeat;
-        fds = {pollfd{signals_.fd(), POLLIN, 0}, pollfd{inhibit_ ? inhibit_->fd() : -1, POLLIN, 0}};
+        fds = {pollfd{signals_.fd(), POLLIN, 0},
+               pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
         wayland_->wait(fds, wake);
+        waited = true;
     }
 }
 
