@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Handles.h"
+#include "host/SharedMemory.h"
 #include "host/wayland/WaylandHandles.h"
 
 namespace toolbox {
@@ -36,8 +37,7 @@ public:
 private:
     static void release(void* buffer, wl_buffer*);
 
-    size_t size_;
-    void* memory_ = nullptr;
+    std::unique_ptr<SharedMemory> memory_;
     WlBuffer buffer_;
     PixmanImage image_;
     bool held_ = false;

@@ -1,5 +1,6 @@
 #include "host/x11/X11Pixels.h"
 
+#include <fcntl.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -24,21 +25,15 @@ bool X11Pixels::share(Sharing sharing) {
     xcb_connection_t* c = x_.get();
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
-        const int fd = memfd_create("pixels", MFD_CLOEXEC);
-        if (fd < 0) return false;
-        if (ftruncate(fd, off_t(size_)) != 0 ||
-            (memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)) == MAP_FAILED) {
-            memory_ = nullptr;
-            close(fd);
-            return false;
-        }
-        // xcb closes the descriptor once it is sent.
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, fd, 1)));
-        if (error) {
-            munmap(memory_, size_);
-            memory_ = nullptr;
-            return false;
-        }
+        auto shared = SharedMemory::make(size_);
+        if (!shared) return false;
+        // xcb closes the descriptor it is given once it is sent.
+        const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
+        if (sent < 0) return false;
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, sent, 1)));
+        if (error) return false;
+        memory_ = shared->data();
+        memfd_ = std::move(shared);
     } else {
         const int id = shmget(IPC_PRIVATE, size_, IPC_CREAT | 0600);
         if (id < 0) return false;
@@ -64,7 +59,7 @@ X11Pixels::~X11Pixels() {
     if (segment_) xcb_shm_detach(x_.get(), segment_);
     if (sysv_)
         shmdt(memory_);
-    else
+    else if (!memfd_)
         munmap(memory_, size_);
 }
 

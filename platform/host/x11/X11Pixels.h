@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/Handles.h"
+#include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"
 #include "quickdraw/PixelBuffer.h"
 
@@ -39,6 +40,8 @@ private:
     X11Connection& x_;
     size_t size_;
     void* memory_ = nullptr;
+    // Where the memory is a memfd the server maps too; otherwise System V's, or our own.
+    std::unique_ptr<SharedMemory> memfd_;
     xcb_shm_seg_t segment_ = 0;
     bool sysv_ = false;
     uint32_t lastPut_ = 0;
