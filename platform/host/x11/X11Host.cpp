@@ -134,7 +134,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         } else {
             sequence = putRows(pixels, part, x, y);
         }
-        if (part.x1 == 0 && part.y1 == 0 && part.x2 == width_ && part.y2 == height_) wholePut_ = sequence;
+        if (sameBox(part, {0, 0, width_, height_})) wholePut_ = sequence;
     }
     x_->flush();
 }
