@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/ErrorLine.h"
 #include "host/HostTable.h"
 
 namespace toolbox {
@@ -53,10 +54,7 @@ Toolbox& Toolbox::get() {
     if (!running) {
         std::string cause;
         auto host = openHost(cause);
-        if (!host) {
-            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, cause.c_str());
-            std::exit(EXIT_FAILURE);
-        }
+        if (!host) fatal(cause);
         install(std::make_unique<Toolbox>(std::move(host)));
     }
     return *running;
@@ -73,8 +71,7 @@ const Font* Toolbox::systemFont() {
         std::string cause;
         font_ = Font::open(13, cause);
         if (!font_)
-            std::fprintf(stderr, "%s: no usable font: %s; text in menus and alerts cannot be drawn\n",
-                         program_invocation_short_name, cause.c_str());
+            sayLine("no usable font: " + cause + "; text in menus and alerts cannot be drawn");
     }
     return font_.get();
 }
@@ -85,7 +82,7 @@ void Toolbox::failStartup(std::string cause) {
 
 void Toolbox::exit() {
     const bool failed = !startupFailure_.empty();
-    if (failed) std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, startupFailure_.c_str());
+    if (failed) sayLine(startupFailure_);
     host_->restore();
     std::fflush(nullptr);
     std::exit(failed ? EXIT_FAILURE : EXIT_SUCCESS);

@@ -1,5 +1,7 @@
 #include "host/wayland/WaylandConnection.h"
 
+#include "core/ErrorLine.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -33,8 +35,7 @@ void routeLog(const char* format, va_list args) {
     unsigned id = 0;
     int code = 0;
     const bool protocolError = std::sscanf(text.data(), "%63[^@ ]@%u: error %d:", interface, &id, &code) == 3;
-    std::fprintf(stderr, "%s: %s%s\n", program_invocation_short_name,
-                 protocolError ? "Wayland protocol error: " : "libwayland: ", text.data());
+    sayLine(std::string(protocolError ? "Wayland protocol error: " : "libwayland: ") + text.data());
 }
 
 void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -223,11 +224,9 @@ void WaylandConnection::fail() const {
     // An error the compositor sent names its object's interface, and libwayland has told it
     // already, through routeLog.
     const bool garbled = wl_display_get_error(display_) == EPROTO;
-    if (!interface)
-        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name,
-                     garbled ? "the Wayland compositor sent a message that cannot be read"
-                             : "lost the connection to the Wayland compositor");
-    std::_Exit(EXIT_FAILURE);
+    if (interface) std::_Exit(EXIT_FAILURE);
+    fatal(garbled ? "the Wayland compositor sent a message that cannot be read"
+                  : "lost the connection to the Wayland compositor");
 }
 
 }  // namespace toolbox

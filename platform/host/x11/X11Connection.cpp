@@ -1,5 +1,7 @@
 #include "host/x11/X11Connection.h"
 
+#include "core/ErrorLine.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -143,8 +145,7 @@ void X11Connection::flush() {
 }
 
 void X11Connection::lost() const {
-    std::fprintf(stderr, "%s: lost the connection to the X server\n", program_invocation_short_name);
-    std::_Exit(EXIT_FAILURE);
+    fatal("lost the connection to the X server");
 }
 
 }  // namespace toolbox
