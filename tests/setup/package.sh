@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package made from a build folder, and a plain install from it: the files each
-# holds, lintian's verdict (no E: line), the desktop entry, the manual page, the icon and the
-# changelog. Usage: package.sh BUILD_DIR VERSION
+# holds, lintian's verdict (no E: line), the program's hardening in each, the desktop entry, the
+# manual page, the icon and the changelog. Usage: package.sh BUILD_DIR VERSION
 set -euo pipefail
 
 BUILD=$(realpath "$1")
@@ -13,6 +13,7 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+source "$(dirname "$0")/hardening.sh"
 
 shared_files=(
     share/applications/barslide.desktop
@@ -60,6 +61,8 @@ cat "$SCRATCH/lintian.log"
 
 root=$SCRATCH/root
 dpkg-deb -x "$deb" "$root"
+check_hardening "$SCRATCH/staged/opt/barslide/bin/barslide" "$BUILD"
+check_hardening "$root/usr/games/barslide" "$BUILD"
 share=$root/usr/share
 
 entry_check=$(desktop-file-validate "$share/applications/barslide.desktop" 2>&1) ||
@@ -84,4 +87,4 @@ newest=$(dpkg-parsechangelog -l "$SCRATCH/changelog" -S Version)
 [ "$newest" = "$VERSION" ] || fail "the changelog's newest entry is $newest, the project's version $VERSION"
 
 echo "Depends: $depends"
-echo "PASS: $(basename "$deb") and the plain install hold what they should; lintian reports no error"
+echo "PASS: $(basename "$deb") and the plain install hold what they should, their program hardened; lintian reports no error"
