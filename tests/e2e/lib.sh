@@ -2,7 +2,7 @@
 # Shared by the end-to-end scripts: an X server of our own, the program on it, and waits that
 # poll with a bound instead of sleeping a guessed time. Sourced as
 #   source lib.sh BARSLIDE HELPER_DIR
-# Each script takes a display number of its own, so that scripts can run side by side.
+# Every server picks its own display number or socket, so that scripts can run side by side.
 set -euo pipefail
 
 BARSLIDE=$(realpath "$1")
@@ -62,49 +62,47 @@ process_gone() {
 
 process_stopped() { [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = T ]; }
 
-# Answers on :$1, and the server there is ours (its lock file holds our server's pid).
-server_ours() {
-    [ "$(tr -d ' \n' <"/tmp/.X$1-lock" 2>/dev/null)" = "$SERVER_PID" ] && DISPLAY=":$1" xdpyinfo >/dev/null 2>&1
-}
+# The server has written its display number, a whole line, to the file -displayfd fills.
+display_told() { [ -s "$SCRATCH/display" ] && [ -z "$(tail -c 1 "$SCRATCH/display")" ]; }
 
-server_settled() { server_ours "$1" || process_gone "$SERVER_PID"; }
-
-# Starts an X server, COMMAND with its options, on display :NUMBER and waits until it answers.
-# Each script names a display number of its own; when another server holds it (the tests of
-# another checkout running at the same time), the server picks a free one instead.
+# Starts an X server, COMMAND with its options, and waits until it answers. The server picks a
+# display number no other holds (-displayfd), so that any number of test runs, and a user's own
+# displays, share the machine. A number before COMMAND, as scripts once named their display, is
+# accepted and ignored.
 start_server() {
-    local number=$1
-    shift
+    [[ $1 =~ ^[0-9]+$ ]] && shift
     unset WAYLAND_DISPLAY WAYLAND_SOCKET
     # The program is to run on this server, even where a Wayland compositor is about.
     export BARSLIDE_BACKEND=x11
-    "$@" ":$number" >"$SCRATCH/server.log" 2>&1 &
-    SERVER_PID=$!
-    wait_for 15000 server_settled "$number" || fail "$1 on :$number did not answer within 15 s"
-    if server_ours "$number"; then
-        export DISPLAY=":$number"
-        return
-    fi
-    wait "$SERVER_PID" 2>/dev/null || true
     rm -f "$SCRATCH/display"
     "$@" -displayfd 3 3>"$SCRATCH/display" >"$SCRATCH/server.log" 2>&1 &
     SERVER_PID=$!
-    wait_for 15000 test -s "$SCRATCH/display" || fail "$1 found no free display: $(cat "$SCRATCH/server.log")"
+    told_or_gone() { display_told || process_gone "$SERVER_PID"; }
+    wait_for 15000 told_or_gone || true
+    display_told || fail "$1 gave no display number within 15 s: $(tail -n 5 "$SCRATCH/server.log")"
     DISPLAY=":$(cat "$SCRATCH/display")"
     export DISPLAY
     wait_for 15000 xdpyinfo || fail "$1 on $DISPLAY did not answer within 15 s"
 }
 
-# Xvfb with a screen of SIZE (WxH), and any further Xvfb options.
+# Xvfb with a screen of SIZE (WxH), and any further Xvfb options; a number first is ignored.
 start_xvfb() {
-    local number=$1 size=$2
-    shift 2
-    start_server "$number" Xvfb -screen 0 "${size}x24" -nolisten tcp -noreset "$@"
+    [[ $1 =~ ^[0-9]+$ ]] && shift
+    local size=$1
+    shift
+    start_server Xvfb -screen 0 "${size}x24" -nolisten tcp -noreset "$@"
 }
 
 # Xorg on the dummy video driver, its outputs left for xrandr to set up. Xorg runs as root.
 start_xorg_dummy() {
-    start_server "$1" Xorg -config "$E2E_DIR/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$SCRATCH/xorg.log"
+    start_server Xorg -config "$E2E_DIR/xorg-dummy.conf" -noreset -nolisten tcp -logfile "$SCRATCH/xorg.log"
+}
+
+# Prints a display number no server holds: the servers here take theirs from the bottom up.
+absent_display() {
+    local number=999
+    while [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; do number=$((number - 1)); done
+    echo "$number"
 }
 
 stop_server() {
@@ -116,7 +114,7 @@ stop_server() {
 start_openbox() {
     openbox >"$SCRATCH/openbox.log" 2>&1 &
     CLEANUP_PIDS+=($!)
-    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+    wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *'window id'* ]]; }
     wait_for 15000 wm_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
 }
 

@@ -21,7 +21,7 @@ import json, sys
 menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
 print(menus[128]["items"][0]["key"].lower())' "$RESOURCES")
 
-start_xvfb 92 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 start_damage_recorder "$SCRATCH/damage.log"
 start_program
 wait_first_band "$SCRATCH/damage.log" $WIDTH $HEIGHT

@@ -4,7 +4,7 @@
 # deadline had passed read nothing.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 108 640x480
+start_xvfb 640x480
 "$HELPERS/poll_probe" >"$SCRATCH/probe.out" 2>"$SCRATCH/probe.err" &
 PROBE=$!
 CLEANUP_PIDS+=("$PROBE")

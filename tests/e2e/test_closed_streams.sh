@@ -4,7 +4,7 @@
 # X connection, say) is not mistaken for a stream.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 103 640x480
+start_xvfb 640x480
 for closed in "2>&-" "<&- >&-" "<&- >&- 2>&-"; do
     start_damage_recorder "$SCRATCH/damage.log"
     eval "env --default-signal=INT \"\$BARSLIDE\" $closed &"

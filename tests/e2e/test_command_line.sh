@@ -19,7 +19,7 @@ cases=(
 )
 help_words=(Ctrl+I Ctrl+Q Ctrl+. Super 'Exit status' DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR BARSLIDE_BACKEND)
 
-start_xvfb 99 960x540
+start_xvfb 960x540
 start_window_watch
 for row in "${cases[@]}"; do
     IFS=';' read -r arguments want_status want_line want_named <<<"$row"

@@ -3,7 +3,7 @@
 # status 0; a plain Q does not.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 91 1024x768
+start_xvfb 1024x768
 start_damage_recorder "$SCRATCH/damage.log"
 start_program
 # In its event loop, so that the keys reach the program and not its start-up.

@@ -3,7 +3,7 @@
 # hidden while the pointer moves across it.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 94 1024x768
+start_xvfb 1024x768
 xdotool mousemove 512 384
 # Over the bare root the server shows its own cursor: the probe can tell a visible one.
 if "$HELPERS/xprobe" cursor >/dev/null; then

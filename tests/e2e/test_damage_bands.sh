@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480 FRAMES=70
-start_xvfb 96 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 start_damage_recorder "$SCRATCH/damage.log"
 start_program
 # Start-up's few updates, then the frames: generous bound for a busy machine.

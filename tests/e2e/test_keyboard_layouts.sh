@@ -9,9 +9,11 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 CONTROL=37 SHIFT=50 Q_KEY=24
 
-start_xorg_dummy 101
+start_xorg_dummy
 xrandr --output DUMMY0 --mode 1024x768
-period_key() { xmodmap -pke | awk '$4 != "period" && $5 == "period" {print $2; exit}'; }
+# The awk scripts read xmodmap's output to the end: one that left early would end xmodmap with
+# SIGPIPE, now and then, and pipefail would make that the pipeline's status.
+period_key() { xmodmap -pke | awk '$4 != "period" && $5 == "period" && !key {key = $2} END {print key}'; }
 
 for layout in fr ru us,ru; do
     start_damage_recorder "$SCRATCH/damage-$layout.log"
@@ -41,7 +43,7 @@ for layout in fr ru us,ru; do
     PROGRAM_PID=
     [ "$EXIT_STATUS" -eq 0 ] || fail "$layout: keycodes $keys: exit status $EXIT_STATUS: $(cat "$SCRATCH/$layout.err")"
     [ ! -s "$SCRATCH/$layout.err" ] || fail "$layout: barslide wrote to stderr: $(cat "$SCRATCH/$layout.err")"
-    echo "$layout: keycodes $keys ($(xmodmap -pke | awk -v k="${keys##* }" '$2 == k {sub(/.*= /, ""); print; exit}')) quit with status 0"
+    echo "$layout: keycodes $keys ($(xmodmap -pke | awk -v k="${keys##* }" '$2 == k && !seen {sub(/.*= /, ""); print; seen = 1}')) quit with status 0"
     end_process "${CLEANUP_PIDS[-1]}"
 done
 echo "PASS: command keys quit on every layout"

@@ -12,16 +12,17 @@ entry = struct.pack(">H", 0xFFFF) + field(b"") + field(b"") + field(b"MIT-MAGIC-
 open(sys.argv[1], "wb").write(entry)
 PY
 export XAUTHORITY=$SCRATCH/cookie
-start_xvfb 104 640x480 -auth "$SCRATCH/cookie"
+start_xvfb 640x480 -auth "$SCRATCH/cookie"
 server=$DISPLAY
 
 declare -a lines=()
 for case in unset nonsense refused absent; do
-    [ "$case" = absent ] && stop_server
     case $case in
         unset) settings=(-u DISPLAY) ;;
         nonsense) settings=(DISPLAY=nonsense::) ;;
-        refused | absent) settings=(DISPLAY="$server" XAUTHORITY=/dev/null) ;;
+        refused) settings=(DISPLAY="$server" XAUTHORITY=/dev/null) ;;
+        # Not the number our server had: once it is free, another test's server may take it.
+        absent) settings=(DISPLAY=":$(absent_display)" XAUTHORITY=/dev/null) ;;
     esac
     status=0
     env -u WAYLAND_DISPLAY "${settings[@]}" timeout 20 "$BARSLIDE" >"$SCRATCH/out" 2>"$SCRATCH/err" || status=$?

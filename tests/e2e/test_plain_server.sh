@@ -5,8 +5,8 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=800 HEIGHT=600
-start_xvfb 107 ${WIDTH}x${HEIGHT} -extension MIT-SHM -extension RANDR
-if xdpyinfo | grep -qE 'MIT-SHM|RANDR'; then
+start_xvfb ${WIDTH}x${HEIGHT} -extension MIT-SHM -extension RANDR
+if [[ $(xdpyinfo) =~ MIT-SHM|RANDR ]]; then
     fail "the test server still offers MIT-SHM or RandR"
 fi
 

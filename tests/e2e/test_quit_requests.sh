@@ -3,7 +3,7 @@
 # with status 0 within a second.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 95 640x480
+start_xvfb 640x480
 
 for request in TERM INT close; do
     start_damage_recorder "$SCRATCH/damage-$request.log"

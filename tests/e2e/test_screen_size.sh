@@ -16,7 +16,7 @@ for setup in "1024x768 bare" "1600x900 openbox"; do
     read -r size manager <<<"$setup"
     width=${size%x*} height=${size#*x}
     # -retro: the root shows the server's grey weave, so that a part left uncovered shows.
-    start_xvfb 98 "$size" -retro
+    start_xvfb "$size" -retro
     [ "$manager" = openbox ] && start_openbox
     xrandr --newmode 800x600 40 800 840 968 1056 600 601 605 628
     xrandr --addmode screen 800x600

@@ -4,7 +4,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 for signal in KILL TERM; do
-    start_xvfb 102 640x480
+    start_xvfb 640x480
     start_damage_recorder "$SCRATCH/damage-$signal.log"
     start_program "$signal"
     wait_first_band "$SCRATCH/damage-$signal.log" 640 480

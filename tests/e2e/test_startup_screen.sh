@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=1024 HEIGHT=768
 # -retro: the root shows the server's grey weave, so that an uncovered pixel shows.
-start_xvfb 93 ${WIDTH}x${HEIGHT} -retro
+start_xvfb ${WIDTH}x${HEIGHT} -retro
 xwd -root -silent >"$SCRATCH/before.xwd"
 # The check below must be able to fail: the bare server shows its weave, not bars on black.
 if frames shot "$SCRATCH/before.xwd" >/dev/null 2>&1; then

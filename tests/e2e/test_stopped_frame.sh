@@ -4,7 +4,7 @@
 # frames.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 97 1024x768
+start_xvfb 1024x768
 start_damage_recorder "$SCRATCH/damage.log"
 start_program
 wait_first_band "$SCRATCH/damage.log" 1024 768

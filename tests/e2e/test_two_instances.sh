@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 CONTROL=37 Q_KEY=24
-start_xvfb 106 640x480
+start_xvfb 640x480
 start_damage_recorder "$SCRATCH/damage.log"
 declare -A pids
 start_program first

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 ROOT_COLOUR=3060a0
-start_xorg_dummy 100
+start_xorg_dummy
 xrandr --output DUMMY0 --mode 1024x768 --pos 0x0 --primary
 xrandr --addmode DUMMY1 800x600
 xrandr --output DUMMY1 --mode 800x600 --right-of DUMMY0

@@ -11,9 +11,9 @@ import json, sys
 menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
 print(menus[128]["items"][0]["key"].lower())' "$RESOURCES")
 
-start_xvfb 88 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 start_weston x11 ${WIDTH}x${HEIGHT}
-weston_window=$(xdotool search --sync --class "Weston Compositor" | head -n 1)
+weston_window=$(xdotool search --sync --class "Weston Compositor" | sed -n 1p)
 xdotool mousemove 10 10 windowfocus --sync "$weston_window"
 start_wayland_program
 

@@ -4,9 +4,9 @@
 # the enter's serial, as WAYLAND_DEBUG shows it), so the cursor is hidden over the bars.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 85 1024x768
+start_xvfb 1024x768
 start_weston x11 640x480
-weston_window=$(xdotool search --sync --class "Weston Compositor" | head -n 1)
+weston_window=$(xdotool search --sync --class "Weston Compositor" | sed -n 1p)
 xdotool mousemove 100 100 windowfocus --sync "$weston_window"
 WAYLAND_DEBUG=client start_wayland_program
 

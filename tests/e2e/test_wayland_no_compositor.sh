@@ -8,9 +8,7 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 mkdir -m 0700 "$SCRATCH/runtime"
 none="WAYLAND_DISPLAY=wayland-bs-none XDG_RUNTIME_DIR=$SCRATCH/runtime"
-# A display number no server holds.
-absent=249
-while [ -e "/tmp/.X$absent-lock" ] || [ -e "/tmp/.X11-unix/X$absent" ]; do absent=$((absent - 1)); done
+absent=$(absent_display)
 # Each case: the environment, then what its line must say.
 cases=(
     "-u BARSLIDE_BACKEND|no display: neither WAYLAND_DISPLAY nor DISPLAY is set"

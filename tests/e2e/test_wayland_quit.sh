@@ -3,10 +3,10 @@
 # with status 0; weston going away ends it with status 1 and one line, within a second.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 87 640x480
+start_xvfb 640x480
 for request in ctrl+q ctrl+period compositor-gone; do
     start_weston x11 640x480
-    weston_window=$(xdotool search --sync --class "Weston Compositor" | head -n 1)
+    weston_window=$(xdotool search --sync --class "Weston Compositor" | sed -n 1p)
     xdotool mousemove 10 10 windowfocus --sync "$weston_window"
     start_wayland_program
     if [ "$request" = compositor-gone ]; then

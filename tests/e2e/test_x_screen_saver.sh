@@ -3,7 +3,7 @@
 # barslide runs for 4 s without any; once barslide has ended it starts within a few seconds.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 105 640x480
+start_xvfb 640x480
 xset s 2 0
 start_program
 sleep 4

@@ -45,7 +45,7 @@ echo "pkg-config modules visible: $(find "$SCRATCH/pkgconfig" -name '*.pc' | wc 
 # Each folder of the PATH that holds one of dpkg-dev's programs gives way to a copy of it, in
 # links, without them (unless a run package brings dpkg-dev in).
 cmake=$(command -v cmake)
-if ! printf '%s\n' "${installed_with_them[@]}" | grep -qx dpkg-dev; then
+if [[ " ${installed_with_them[*]} " != *" dpkg-dev "* ]]; then
     declare -A dev_program=()
     while read -r program; do dev_program[$(basename "$program")]=1; done < <(dpkg-query -L dpkg-dev | grep '/bin/')
     IFS=: read -ra path <<<"$PATH"

@@ -22,10 +22,10 @@ check_hardening() {
     grep -q "^ Control flow integrity: yes" <<<"$report" && return
     [ "$(uname -m)" = x86_64 ] || return 0
     start_files=$(${CC:-cc} -print-file-name=Scrt1.o)
-    ! readelf -n "$start_files" | grep -q 'x86 feature: IBT, SHSTK' ||
+    ! [[ $(readelf -n "$start_files") == *'x86 feature: IBT, SHSTK'* ]] ||
         fail "$binary has no control flow protection, though the start files ($start_files) have it"
     while read -r object; do
-        readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' ||
+        [[ $(readelf -n "$object") == *'x86 feature: IBT, SHSTK'* ]] ||
             fail "$object is compiled without control flow protection (-fcf-protection)"
         objects=$((objects + 1))
     done < <(find "$build/CMakeFiles" -path '*.dir/*' -name '*.o')
