@@ -6,7 +6,8 @@ source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=800 HEIGHT=600
 start_xvfb ${WIDTH}x${HEIGHT} -extension MIT-SHM -extension RANDR
-if [[ $(xdpyinfo) =~ MIT-SHM|RANDR ]]; then
+server_info=$(xdpyinfo) || fail "xdpyinfo could not read the test server"
+if [[ $server_info =~ MIT-SHM|RANDR ]]; then
     fail "the test server still offers MIT-SHM or RandR"
 fi
 
