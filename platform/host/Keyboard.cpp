@@ -1,6 +1,8 @@
 #include "host/Keyboard.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 #include "core/ErrorLine.h"
 #include "text/CharacterSet.h"
