@@ -29,6 +29,11 @@ add_custom_target(barslide_gzipped ALL DEPENDS ${BARSLIDE_GZIPPED})
 # component of its own that a plain install leaves out; a plain install puts it in bin/.
 install(TARGETS barslide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(TARGETS barslide RUNTIME DESTINATION games COMPONENT debian_program EXCLUDE_FROM_ALL)
+# The Wayland host's module, where the program looks for it: the package's own folder of the
+# library folder beside bin/ or games/ (cmake/LoadedLibraries.cmake).
+install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} COMPONENT program)
+install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} COMPONENT debian_program
+        EXCLUDE_FROM_ALL)
 
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT data)

@@ -1,72 +1,58 @@
 #include "host/Keyboard.h"
 
-#include <iconv.h>
-
 #include <algorithm>
-#include <bit>
 #include <new>
+#include <string>
+
+#include "core/ErrorLine.h"
+#include "text/CharacterSet.h"
 
 namespace toolbox {
 
 namespace {
 
-struct IconvClose {
-    void operator()(void* descriptor) const { iconv_close(static_cast<iconv_t>(descriptor)); }
-};
-
-// The Toolbox's character set above ASCII, as the C library's converter knows it. A byte it
-// cannot convert stays out of the table, and no key gives it.
-std::array<std::pair<char32_t, uint8_t>, 128> toolboxUpperHalf() {
-    std::array<std::pair<char32_t, uint8_t>, 128> table{};
-    const char* utf32 = std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
-    const iconv_t opened = iconv_open(utf32, "MACINTOSH");
-    if (opened == reinterpret_cast<iconv_t>(-1)) return table;
-    const std::unique_ptr<void, IconvClose> converter(opened);
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        char in = static_cast<char>(byte);
-        char32_t out = 0;
-        char* inAt = &in;
-        char* outAt = reinterpret_cast<char*>(&out);
-        size_t inLeft = 1, outLeft = sizeof out;
-        if (iconv(opened, &inAt, &inLeft, &outAt, &outLeft) != static_cast<size_t>(-1) && outLeft == 0)
-            table[byte - 0x80] = {out, static_cast<uint8_t>(byte)};
-    }
-    std::sort(table.begin(), table.end());
-    return table;
-}
-
-bool isAsciiCharacter(xkb_keysym_t sym) {
-    const char32_t c = xkb_keysym_to_utf32(sym);
+bool isAsciiCharacter(const XkbcommonLibrary& xkb, xkb_keysym_t sym) {
+    const char32_t c = xkb.xkb_keysym_to_utf32(sym);
     return c >= 0x20 && c < 0x7F;
 }
 
-xkb_keysym_t keysymAt(xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout, xkb_level_index_t level) {
+xkb_keysym_t keysymAt(const XkbcommonLibrary& xkb, xkb_keymap* keymap, xkb_keycode_t key, xkb_layout_index_t layout,
+                      xkb_level_index_t level) {
     const xkb_keysym_t* syms = nullptr;
-    return xkb_keymap_key_get_syms_by_level(keymap, key, layout, level, &syms) == 1 ? syms[0] : XKB_KEY_NoSymbol;
+    return xkb.xkb_keymap_key_get_syms_by_level(keymap, key, layout, level, &syms) == 1 ? syms[0] : XKB_KEY_NoSymbol;
 }
 
 // Whether some key of the layout gives a Latin letter unshifted: true of us, fr or de, not of
 // ru or gr, whose letter keys give their own script (and gr's Q key a semicolon).
-bool isLatinLayout(xkb_keymap* keymap, xkb_layout_index_t layout) {
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(keymap); key <= xkb_keymap_max_keycode(keymap); ++key) {
-        const xkb_keysym_t sym = keysymAt(keymap, key, layout, 0);
+bool isLatinLayout(const XkbcommonLibrary& xkb, xkb_keymap* keymap, xkb_layout_index_t layout) {
+    for (xkb_keycode_t key = xkb.xkb_keymap_min_keycode(keymap); key <= xkb.xkb_keymap_max_keycode(keymap); ++key) {
+        const xkb_keysym_t sym = keysymAt(xkb, keymap, key, layout, 0);
         if (sym >= XKB_KEY_a && sym <= XKB_KEY_z) return true;
     }
     return false;
 }
 
-XkbKeymap usKeymap(xkb_context* context) {
-    const xkb_rule_names names{"evdev", "pc105", "us", "", ""};
-    return XkbKeymap(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
-}
-
 }  // namespace
 
-Keyboard::Keyboard() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)), upperHalf_(toolboxUpperHalf()) {
-    if (!context_) throw std::bad_alloc();
-    // The keymaps come from the display server; a host that cannot use one says so itself, in
-    // one line, instead of the compiler's pages of diagnostics.
-    xkb_context_set_log_level(context_.get(), XKB_LOG_LEVEL_CRITICAL);
+const XkbcommonLibrary& Keyboard::library() {
+    if (!xkb_) {
+        std::string cause;
+        xkb_ = XkbcommonLibrary::load(cause);
+        if (!xkb_) fatal(cause + ": keys cannot be read");
+    }
+    return *xkb_;
+}
+
+xkb_context* Keyboard::context() {
+    if (!context_) {
+        const XkbcommonLibrary& xkb = library();
+        context_ = XkbContext(xkb.xkb_context_new(XKB_CONTEXT_NO_FLAGS), {&xkb});
+        if (!context_) throw std::bad_alloc();
+        // The keymaps come from the display server; a host that cannot use one says so itself,
+        // in one line, instead of the compiler's pages of diagnostics.
+        xkb.xkb_context_set_log_level(context_.get(), XKB_LOG_LEVEL_CRITICAL);
+    }
+    return context_.get();
 }
 
 void Keyboard::setKeymap(XkbKeymap keymap, XkbState state) {
@@ -79,18 +65,22 @@ void Keyboard::setKeymap(XkbKeymap keymap, XkbState state) {
     }
     keymap_ = std::move(keymap);
     state_ = std::move(state);
-    for (xkb_layout_index_t layout = 0; layout < xkb_keymap_num_layouts(keymap_.get()); ++layout)
-        latinLayouts_.push_back(isLatinLayout(keymap_.get(), layout));
-    if (std::ranges::none_of(latinLayouts_, [](bool latin) { return latin; })) usKeymap_ = usKeymap(context_.get());
+    const XkbcommonLibrary& xkb = library();
+    for (xkb_layout_index_t layout = 0; layout < xkb.xkb_keymap_num_layouts(keymap_.get()); ++layout)
+        latinLayouts_.push_back(isLatinLayout(xkb, keymap_.get(), layout));
+    if (std::ranges::none_of(latinLayouts_, [](bool latin) { return latin; })) {
+        const xkb_rule_names us{"evdev", "pc105", "us", "", ""};
+        usKeymap_ = own(xkb.xkb_keymap_new_from_names(context(), &us, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    }
 }
 
 bool Keyboard::setKeymap(std::string_view text) {
     // The compiler takes the text without the NUL that ends it.
     while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
-    XkbKeymap keymap(xkb_keymap_new_from_buffer(context_.get(), text.data(), text.size(), XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                XKB_KEYMAP_COMPILE_NO_FLAGS));
+    XkbKeymap keymap = own(library().xkb_keymap_new_from_buffer(context(), text.data(), text.size(),
+                                                                XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS));
     if (!keymap) return false;
-    XkbState state(xkb_state_new(keymap.get()));
+    XkbState state = own(xkb_->xkb_state_new(keymap.get()));
     if (!state) return false;
     setKeymap(std::move(keymap), std::move(state));
     return true;
@@ -100,11 +90,11 @@ void Keyboard::updateMask(xkb_mod_mask_t depressed, xkb_mod_mask_t latched, xkb_
                           xkb_layout_index_t depressedLayout, xkb_layout_index_t latchedLayout,
                           xkb_layout_index_t lockedLayout) {
     if (state_)
-        xkb_state_update_mask(state_.get(), depressed, latched, locked, depressedLayout, latchedLayout, lockedLayout);
+        xkb_->xkb_state_update_mask(state_.get(), depressed, latched, locked, depressedLayout, latchedLayout, lockedLayout);
 }
 
 bool Keyboard::modActive(const char* name) const {
-    return xkb_state_mod_name_is_active(state_.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
+    return xkb_->xkb_state_mod_name_is_active(state_.get(), name, XKB_STATE_MODS_EFFECTIVE) > 0;
 }
 
 HostModifiers Keyboard::modifiers() const {
@@ -113,13 +103,13 @@ HostModifiers Keyboard::modifiers() const {
                          modActive(XKB_MOD_NAME_SHIFT)};
 }
 
-bool Keyboard::repeats(xkb_keycode_t key) const { return keymap_ && xkb_keymap_key_repeats(keymap_.get(), key) == 1; }
+bool Keyboard::repeats(xkb_keycode_t key) const { return keymap_ && xkb_->xkb_keymap_key_repeats(keymap_.get(), key) == 1; }
 
 std::optional<KeyInput> Keyboard::translate(xkb_keycode_t key, KeyInput::Phase phase) const {
     if (!state_) return std::nullopt;
     const HostModifiers held = modifiers();
     // The keysym, not the state's character: that one is already a control code under Ctrl.
-    xkb_keysym_t sym = xkb_state_key_get_one_sym(state_.get(), key);
+    xkb_keysym_t sym = xkb_->xkb_state_key_get_one_sym(state_.get(), key);
     if (held.command) sym = commandKeysym(key, sym);
     const uint8_t character = toolboxCharacter(sym);
     if (!character) return std::nullopt;
@@ -131,20 +121,21 @@ std::optional<KeyInput> Keyboard::translate(xkb_keycode_t key, KeyInput::Phase p
 // Latin layout of the keymap at the same shift level, as desktop toolkits match their shortcuts.
 // A keymap without any Latin layout takes them from the US layout, key by key name.
 xkb_keysym_t Keyboard::commandKeysym(xkb_keycode_t key, xkb_keysym_t active) const {
-    const xkb_layout_index_t layout = xkb_state_key_get_layout(state_.get(), key);
+    const XkbcommonLibrary& xkb = *xkb_;
+    const xkb_layout_index_t layout = xkb.xkb_state_key_get_layout(state_.get(), key);
     if (layout == XKB_LAYOUT_INVALID || layout >= latinLayouts_.size()) return active;
-    if (latinLayouts_[layout] && isAsciiCharacter(active)) return active;
-    const xkb_level_index_t level = xkb_state_key_get_level(state_.get(), key, layout);
+    if (latinLayouts_[layout] && isAsciiCharacter(xkb, active)) return active;
+    const xkb_level_index_t level = xkb.xkb_state_key_get_level(state_.get(), key, layout);
     for (xkb_layout_index_t other = 0; other < latinLayouts_.size(); ++other) {
         if (other == layout || !latinLayouts_[other]) continue;
-        const xkb_keysym_t sym = keysymAt(keymap_.get(), key, other, level);
-        if (isAsciiCharacter(sym)) return sym;
+        const xkb_keysym_t sym = keysymAt(xkb, keymap_.get(), key, other, level);
+        if (isAsciiCharacter(xkb, sym)) return sym;
     }
     if (usKeymap_)
-        if (const char* name = xkb_keymap_key_get_name(keymap_.get(), key)) {
-            const xkb_keycode_t usKey = xkb_keymap_key_by_name(usKeymap_.get(), name);
-            const xkb_keysym_t sym = keysymAt(usKeymap_.get(), usKey, 0, level);
-            if (isAsciiCharacter(sym)) return sym;
+        if (const char* name = xkb.xkb_keymap_key_get_name(keymap_.get(), key)) {
+            const xkb_keycode_t usKey = xkb.xkb_keymap_key_by_name(usKeymap_.get(), name);
+            const xkb_keysym_t sym = keysymAt(xkb, usKeymap_.get(), usKey, 0, level);
+            if (isAsciiCharacter(xkb, sym)) return sym;
         }
     return active;
 }
@@ -169,10 +160,9 @@ uint8_t Keyboard::toolboxCharacter(xkb_keysym_t sym) const {
     case XKB_KEY_KP_Down: return 0x1F;
     default: break;
     }
-    const char32_t c = xkb_keysym_to_utf32(sym);
+    const char32_t c = xkb_->xkb_keysym_to_utf32(sym);
     if (c < 0x80) return c >= 0x20 && c < 0x7F ? static_cast<uint8_t>(c) : 0;
-    const auto found = std::ranges::lower_bound(upperHalf_, c, {}, &std::pair<char32_t, uint8_t>::first);
-    return found != upperHalf_.end() && found->first == c ? found->second : 0;
+    return characterOf(c);
 }
 
 }  // namespace toolbox

@@ -1,36 +1,31 @@
 // Keys to characters through xkbcommon, the same for every host whose server hands out an XKB
-// keymap and the modifier and layout state that goes with it (X11, Wayland).
+// keymap and the modifier and layout state that goes with it (X11, Wayland). xkbcommon is
+// loaded with the first keymap: a run in which no key is pressed does without it.
 #pragma once
 
-#include <xkbcommon/xkbcommon.h>
-
-#include <array>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/XkbcommonLibrary.h"
 
 namespace toolbox {
 
-struct XkbUnref {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-    void operator()(xkb_state* state) const { xkb_state_unref(state); }
-};
-
-using XkbContext = std::unique_ptr<xkb_context, XkbUnref>;
-using XkbKeymap = std::unique_ptr<xkb_keymap, XkbUnref>;
-using XkbState = std::unique_ptr<xkb_state, XkbUnref>;
+using XkbContext = std::unique_ptr<xkb_context, ReleaseThrough<XkbcommonLibrary, &XkbcommonLibrary::xkb_context_unref>>;
+using XkbKeymap = std::unique_ptr<xkb_keymap, ReleaseThrough<XkbcommonLibrary, &XkbcommonLibrary::xkb_keymap_unref>>;
+using XkbState = std::unique_ptr<xkb_state, ReleaseThrough<XkbcommonLibrary, &XkbcommonLibrary::xkb_state_unref>>;
 
 class Keyboard {
 public:
-    Keyboard();
-
-    // For the hosts that build their keymap themselves (xkbcommon-x11).
-    xkb_context* context() const { return context_.get(); }
+    // For the hosts that build their keymap themselves (xkbcommon-x11): the library, loaded on
+    // the first call (a process without it ends there, in one line), and its context. Handles
+    // made with them must go before the keyboard does.
+    const XkbcommonLibrary& library();
+    xkb_context* context();
+    XkbKeymap own(xkb_keymap* keymap) { return XkbKeymap(keymap, {&library()}); }
+    XkbState own(xkb_state* state) { return XkbState(state, {&library()}); }
 
     // Takes both; the state must belong to the keymap. Either one null: no keymap.
     void setKeymap(XkbKeymap keymap, XkbState state);
@@ -55,6 +50,8 @@ private:
     uint8_t toolboxCharacter(xkb_keysym_t sym) const;
     bool modActive(const char* name) const;
 
+    // Declared first, so that it goes last, after everything made with it.
+    std::unique_ptr<const XkbcommonLibrary> xkb_;
     XkbContext context_;
     XkbKeymap keymap_;
     XkbState state_;
@@ -62,8 +59,6 @@ private:
     std::vector<bool> latinLayouts_;
     // Where command keys come from when the keymap has no Latin layout at all.
     XkbKeymap usKeymap_;
-    // The Toolbox's characters 0x80-0xFF as Unicode, sorted by code point.
-    std::array<std::pair<char32_t, uint8_t>, 128> upperHalf_{};
 };
 
 }  // namespace toolbox

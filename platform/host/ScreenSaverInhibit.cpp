@@ -1,6 +1,11 @@
 #include "host/ScreenSaverInhibit.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <string>
+
+#include "core/ErrorLine.h"
 
 namespace toolbox {
 
@@ -10,41 +15,59 @@ constexpr const char* kService = "org.freedesktop.ScreenSaver";
 constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
 constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
 
-struct MessageUnref {
-    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
-};
-using Message = std::unique_ptr<sd_bus_message, MessageUnref>;
-
-Message newCall(sd_bus* bus, const char* method) {
-    sd_bus_message* made = nullptr;
-    if (sd_bus_message_new_method_call(bus, &made, kService, kPath, kInterface, method) < 0) return nullptr;
-    Message call(made);
-    // A screen saver that is not running has nothing to inhibit: the bus is not to start one.
-    if (sd_bus_message_set_auto_start(call.get(), 0) < 0) return nullptr;
-    return call;
+// Where sd-bus looks for the session bus, and only there: DBUS_SESSION_BUS_ADDRESS, else the
+// socket $XDG_RUNTIME_DIR/bus. Without either there is nothing to connect to, and the library
+// (with the compression and crypto libraries it brings) is not worth loading to be told so.
+bool sessionBusNamed() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus;
+    return runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode);
 }
 
 }  // namespace
 
+ScreenSaverInhibit::Message ScreenSaverInhibit::newCall(const char* method) const {
+    sd_bus_message* made = nullptr;
+    if (sd_->sd_bus_message_new_method_call(bus_.get(), &made, kService, kPath, kInterface, method) < 0) return nullptr;
+    Message call(made, {sd_.get()});
+    // A screen saver that is not running has nothing to inhibit: the bus is not to start one.
+    if (sd_->sd_bus_message_set_auto_start(call.get(), 0) < 0) return nullptr;
+    return call;
+}
+
 std::unique_ptr<ScreenSaverInhibit> ScreenSaverInhibit::start(std::string_view application, std::string_view reason) {
-    // sd-bus goes only to DBUS_SESSION_BUS_ADDRESS or $XDG_RUNTIME_DIR/bus, and only connects:
-    // it has no way to launch a bus. The connection is made without waiting for the bus's answer.
-    sd_bus* opened = nullptr;
-    if (sd_bus_open_user(&opened) < 0) return nullptr;
-    std::unique_ptr<ScreenSaverInhibit> inhibit(new ScreenSaverInhibit(Bus(opened)));
-    const Message call = newCall(inhibit->bus_.get(), "Inhibit");
-    if (!call || sd_bus_message_append(call.get(), "ss", std::string(application).c_str(),
-                                       std::string(reason).c_str()) < 0)
+    if (!sessionBusNamed()) return nullptr;
+    std::string cause;
+    auto sd = SystemdLibrary::load(cause);
+    if (!sd) {
+        sayLine(cause + "; the screen saver is not held off");
         return nullptr;
-    if (sd_bus_call_async(inhibit->bus_.get(), nullptr, call.get(), &answered, inhibit.get(), 0) < 0) return nullptr;
+    }
+    // sd-bus has no way to launch a bus, and the connection is made without waiting for the
+    // bus's answer.
+    sd_bus* opened = nullptr;
+    if (sd->sd_bus_open_user(&opened) < 0) return nullptr;
+    std::unique_ptr<ScreenSaverInhibit> inhibit(new ScreenSaverInhibit(std::move(sd)));
+    inhibit->bus_ = Bus(opened, {inhibit->sd_.get()});
+    const SystemdLibrary& bus = *inhibit->sd_;
+    const Message call = inhibit->newCall("Inhibit");
+    if (!call || bus.sd_bus_message_append(call.get(), "ss", std::string(application).c_str(),
+                                           std::string(reason).c_str()) < 0)
+        return nullptr;
+    if (bus.sd_bus_call_async(inhibit->bus_.get(), nullptr, call.get(), &answered, inhibit.get(), 0) < 0)
+        return nullptr;
     return inhibit;
 }
 
-int ScreenSaverInhibit::answered(sd_bus_message* reply, void* inhibit, sd_bus_error*) {
+int ScreenSaverInhibit::answered(sd_bus_message* reply, void* data, sd_bus_error*) {
+    auto& inhibit = *static_cast<ScreenSaverInhibit*>(data);
     uint32_t cookie = 0;
     // An error for an answer (no screen saver, a timeout) leaves nothing to take back.
-    if (!sd_bus_message_is_method_error(reply, nullptr) && sd_bus_message_read(reply, "u", &cookie) > 0)
-        static_cast<ScreenSaverInhibit*>(inhibit)->cookie_ = cookie;
+    if (!inhibit.sd_->sd_bus_message_is_method_error(reply, nullptr) &&
+        inhibit.sd_->sd_bus_message_read(reply, "u", &cookie) > 0)
+        inhibit.cookie_ = cookie;
     return 0;
 }
 
@@ -54,28 +77,28 @@ ScreenSaverInhibit::~ScreenSaverInhibit() {
 }
 
 void ScreenSaverInhibit::takeBack() {
-    const Message call = newCall(bus_.get(), "UnInhibit");
-    if (!call || sd_bus_message_set_expect_reply(call.get(), 0) < 0 ||
-        sd_bus_message_append(call.get(), "u", *cookie_) < 0 || sd_bus_send(bus_.get(), call.get(), nullptr) < 0)
+    const Message call = newCall("UnInhibit");
+    if (!call || sd_->sd_bus_message_set_expect_reply(call.get(), 0) < 0 ||
+        sd_->sd_bus_message_append(call.get(), "u", *cookie_) < 0 || sd_->sd_bus_send(bus_.get(), call.get(), nullptr) < 0)
         return;
     // The bus has answered before, so this is one write to a local socket, not a wait.
-    sd_bus_flush(bus_.get());
+    sd_->sd_bus_flush(bus_.get());
 }
 
 int ScreenSaverInhibit::fd() const {
-    const int fd = bus_ ? sd_bus_get_fd(bus_.get()) : -1;
+    const int fd = bus_ ? sd_->sd_bus_get_fd(bus_.get()) : -1;
     return fd < 0 ? -1 : fd;
 }
 
 short ScreenSaverInhibit::events() const {
-    const int events = bus_ ? sd_bus_get_events(bus_.get()) : 0;
+    const int events = bus_ ? sd_->sd_bus_get_events(bus_.get()) : 0;
     return events < 0 ? 0 : static_cast<short>(events);
 }
 
 void ScreenSaverInhibit::process() {
     if (!bus_) return;
     int result;
-    while ((result = sd_bus_process(bus_.get(), nullptr)) > 0) {
+    while ((result = sd_->sd_bus_process(bus_.get(), nullptr)) > 0) {
     }
     // The bus went away, and the screen saver forgets the request of a client that is gone.
     if (result < 0) {

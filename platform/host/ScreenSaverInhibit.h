@@ -1,9 +1,10 @@
 // Keeps the session's screen saver from starting while the program runs, by asking it over the
 // session bus (org.freedesktop.ScreenSaver), for as long as this object lives. Without a
-// session bus, or without a screen saver on it, it does nothing and says nothing.
+// session bus, or without a screen saver on it, it does nothing and says nothing. The bus
+// library is loaded only when there is a bus to speak to.
 #pragma once
 
-#include <systemd/sd-bus.h>
+#include "host/SystemdLibrary.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +16,8 @@ namespace toolbox {
 class ScreenSaverInhibit {
 public:
     // Connects and sends the request without waiting for anything; null when no session bus is
-    // reachable. Never starts a bus, a screen saver or any other process.
+    // reachable, and then the bus library is not loaded either. Never starts a bus, a screen
+    // saver or any other process.
     static std::unique_ptr<ScreenSaverInhibit> start(std::string_view application, std::string_view reason);
     // Takes the request back, if the screen saver has answered it by then.
     ~ScreenSaverInhibit();
@@ -33,15 +35,16 @@ public:
 
 private:
     // Closed without flushing: what is still queued then is not worth waiting for at exit.
-    struct BusClose {
-        void operator()(sd_bus* bus) const { sd_bus_close_unref(bus); }
-    };
-    using Bus = std::unique_ptr<sd_bus, BusClose>;
+    using Bus = std::unique_ptr<sd_bus, ReleaseThrough<SystemdLibrary, &SystemdLibrary::sd_bus_close_unref>>;
+    using Message = std::unique_ptr<sd_bus_message, ReleaseThrough<SystemdLibrary, &SystemdLibrary::sd_bus_message_unref>>;
 
-    explicit ScreenSaverInhibit(Bus bus) : bus_(std::move(bus)) {}
+    explicit ScreenSaverInhibit(std::unique_ptr<const SystemdLibrary> sd) : sd_(std::move(sd)) {}
     static int answered(sd_bus_message* reply, void* inhibit, sd_bus_error* error);
+    Message newCall(const char* method) const;
     void takeBack();
 
+    // Declared first, so that it goes last, after the bus made with it.
+    std::unique_ptr<const SystemdLibrary> sd_;
     Bus bus_;
     std::optional<uint32_t> cookie_;
 };

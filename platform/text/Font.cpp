@@ -15,9 +15,9 @@ namespace {
 // outlines always, since bitmap strikes come in a few sizes only.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
 
-std::string describe(FT_Error error) {
+std::string describe(const FreeTypeLibrary& ft, FT_Error error) {
     // Debian's FreeType is built without its error strings.
-    if (const char* text = FT_Error_String(error)) return text;
+    if (const char* text = ft.FT_Error_String(error)) return text;
     return "FreeType error " + std::to_string(error);
 }
 
@@ -64,26 +64,31 @@ private:
 }  // namespace
 
 std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
-    const auto file = matchFontFile("sans-serif", cause);
+    Libraries libraries{FontconfigLibrary::load(cause), nullptr};
+    if (!libraries.fc) return nullptr;
+    libraries.ft = FreeTypeLibrary::load(cause);
+    if (!libraries.ft) return nullptr;
+    const FreeTypeLibrary& ft = *libraries.ft;
+    const auto file = matchFontFile(*libraries.fc, "sans-serif", cause);
     if (!file) return nullptr;
     FT_Library library = nullptr;
-    if (const FT_Error error = FT_Init_FreeType(&library)) {
-        cause = "cannot start FreeType: " + describe(error);
+    if (const FT_Error error = ft.FT_Init_FreeType(&library)) {
+        cause = "cannot start FreeType: " + describe(ft, error);
         return nullptr;
     }
-    FtLibrary ownedLibrary(library);
+    FtLibrary ownedLibrary(library, {&ft});
     FT_Face face = nullptr;
-    if (const FT_Error error = FT_New_Face(library, file->path.c_str(), file->index, &face)) {
-        cause = "cannot open the font " + file->path + ": " + describe(error);
+    if (const FT_Error error = ft.FT_New_Face(library, file->path.c_str(), file->index, &face)) {
+        cause = "cannot open the font " + file->path + ": " + describe(ft, error);
         return nullptr;
     }
-    FtFace ownedFace(face);
+    FtFace ownedFace(face, {&ft});
     if (!FT_IS_SCALABLE(face)) {
         cause = "the font " + file->path + " has no outlines";
         return nullptr;
     }
-    if (const FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
-        cause = "cannot size the font " + file->path + ": " + describe(error);
+    if (const FT_Error error = ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
+        cause = "cannot size the font " + file->path + ": " + describe(ft, error);
         return nullptr;
     }
     GlyphCache cache(pixman_glyph_cache_create());
@@ -91,11 +96,12 @@ std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
         cause = "out of memory for the glyph cache";
         return nullptr;
     }
-    return std::unique_ptr<Font>(new Font(std::move(ownedLibrary), std::move(ownedFace), std::move(cache)));
+    return std::unique_ptr<Font>(
+        new Font(std::move(libraries), std::move(ownedLibrary), std::move(ownedFace), std::move(cache)));
 }
 
-Font::Font(FtLibrary library, FtFace face, GlyphCache cache)
-    : library_(std::move(library)), face_(std::move(face)), cache_(std::move(cache)) {
+Font::Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache)
+    : libraries_(std::move(libraries)), library_(std::move(library)), face_(std::move(face)), cache_(std::move(cache)) {
     // Whole pixels, rounded outwards, so that a line holds every glyph.
     const FT_Size_Metrics& metrics = face_->size->metrics;
     ascender_ = static_cast<int>((metrics.ascender + 63) >> 6);
@@ -104,8 +110,9 @@ Font::Font(FtLibrary library, FtFace face, GlyphCache cache)
 
 const Font::Glyph& Font::glyph(char32_t c) const {
     if (auto found = glyphs_.find(c); found != glyphs_.end()) return found->second;
-    Glyph g{FT_Get_Char_Index(face_.get(), c), 0, false};
-    if (FT_Load_Glyph(face_.get(), g.index, kLoadFlags) == 0) {
+    const FreeTypeLibrary& ft = *libraries_.ft;
+    Glyph g{ft.FT_Get_Char_Index(face_.get(), c), 0, false};
+    if (ft.FT_Load_Glyph(face_.get(), g.index, kLoadFlags) == 0) {
         const FT_GlyphSlot slot = face_->glyph;
         g.advance = slot->advance.x;
         g.inked = slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0;
@@ -119,8 +126,8 @@ const void* Font::rendered(const Glyph& g) const {
     void* const fontKey = face_.get();
     void* const glyphKey = reinterpret_cast<void*>(static_cast<uintptr_t>(g.index));
     if (const void* cached = pixman_glyph_cache_lookup(cache_.get(), fontKey, glyphKey)) return cached;
-    if (FT_Load_Glyph(face_.get(), g.index, kLoadFlags) != 0 ||
-        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    const FreeTypeLibrary& ft = *libraries_.ft;
+    if (ft.FT_Load_Glyph(face_.get(), g.index, kLoadFlags) != 0 || ft.FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return nullptr;
     const FT_GlyphSlot slot = face_->glyph;
     if (slot->bitmap.width == 0 || slot->bitmap.rows == 0 || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
@@ -139,7 +146,7 @@ FT_Pos Font::layOut(std::string_view text, Place place) const {
     FT_UInt previous = 0;
     for (size_t at = 0; at < text.size();) {
         FcChar32 c = 0;
-        const int length = FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + at), &c,
+        const int length = libraries_.fc->FcUtf8ToUcs4(reinterpret_cast<const FcChar8*>(text.data() + at), &c,
                                         static_cast<int>(text.size() - at));
         // A byte that starts no character stands for one that could not be read.
         if (length <= 0) c = 0xFFFD;
@@ -147,7 +154,7 @@ FT_Pos Font::layOut(std::string_view text, Place place) const {
         const Glyph& g = glyph(c);
         FT_Vector kerning{0, 0};
         if (kerned && previous && g.index &&
-            FT_Get_Kerning(face_.get(), previous, g.index, FT_KERNING_DEFAULT, &kerning) == 0)
+            libraries_.ft->FT_Get_Kerning(face_.get(), previous, g.index, FT_KERNING_DEFAULT, &kerning) == 0)
             pen += kerning.x;
         place(g, pen);
         pen += g.advance;

@@ -1,6 +1,7 @@
 // The system's font, for the text that the platform itself draws: menus, alerts, window
 // titles. fontconfig picks the face, FreeType lays out and renders its glyphs, pixman
-// composites them.
+// composites them. The two font libraries are loaded when the font is opened, at the first
+// text: a run that shows none does without them.
 #pragma once
 
 #include <functional>
@@ -35,7 +36,12 @@ private:
         bool inked;      // false for a space: nothing to render, nothing to draw
     };
 
-    Font(FtLibrary library, FtFace face, GlyphCache cache);
+    struct Libraries {
+        std::unique_ptr<const FontconfigLibrary> fc;
+        std::unique_ptr<const FreeTypeLibrary> ft;
+    };
+
+    Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache);
 
     // The glyph of `c`, its metrics loaded on first sight.
     const Glyph& glyph(char32_t c) const;
@@ -47,6 +53,8 @@ private:
     template <typename Place>
     FT_Pos layOut(std::string_view text, Place place) const;
 
+    // Declared first, so that they go last, after everything made with them.
+    Libraries libraries_;
     FtLibrary library_;
     FtFace face_;
     // What was drawn once is drawn again from here, not rendered again.

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "text/FontconfigLibrary.h"
+
 namespace toolbox {
 
 struct FontFile {
@@ -12,6 +14,6 @@ struct FontFile {
 };
 
 // The best match fontconfig knows for `family`; nothing, with the reason, when it knows none.
-std::optional<FontFile> matchFontFile(const char* family, std::string& cause);
+std::optional<FontFile> matchFontFile(const FontconfigLibrary& fc, const char* family, std::string& cause);
 
 }  // namespace toolbox

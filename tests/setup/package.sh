@@ -25,6 +25,18 @@ shared_files=(
     share/man/man6/barslide.6.gz
 )
 
+# The Wayland host's module, where the program looks for it beside bin/ or games/.
+module=lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/barslide/wayland-host.so
+
+# Fails unless PROGRAM finds its Wayland host's module: on a compositor that is not there it
+# says it cannot reach it, not that it cannot load the module.
+finds_module() {
+    local what=$1 program=$2 said
+    said=$(env -u WAYLAND_SOCKET XDG_RUNTIME_DIR="$SCRATCH" WAYLAND_DISPLAY=none BARSLIDE_BACKEND=wayland \
+        "$program" 2>&1 </dev/null) && fail "$what started without a compositor"
+    [[ $said == *"cannot reach the Wayland compositor"* ]] || fail "$what did not load its Wayland module: $said"
+}
+
 # Prints the sorted list of what is not a folder under ROOT, as paths relative to it.
 files_under() { (cd "$1" && find . ! -type d | sed 's|^\./||' | sort); }
 
@@ -39,7 +51,8 @@ $(diff <(echo "$expected") <(echo "$actual") | grep '^[<>]')"
 DESTDIR="$SCRATCH/staged" cmake --install "$BUILD" --prefix /opt/barslide >"$SCRATCH/install.log" ||
     fail "cmake --install failed: $(cat "$SCRATCH/install.log")"
 same_files "the plain install" "$(files_under "$SCRATCH/staged/opt/barslide")" \
-    "$(printf '%s\n' bin/barslide "${shared_files[@]}" | sort)"
+    "$(printf '%s\n' bin/barslide "$module" "${shared_files[@]}" | sort)"
+finds_module "the plain install" "$SCRATCH/staged/opt/barslide/bin/barslide"
 
 # The package: the program in /usr/games, as Debian keeps games.
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
@@ -48,10 +61,14 @@ deb=$SCRATCH/barslide_${VERSION}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(cd "$SCRATCH" && ls ./*.deb 2>/dev/null)"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
-same_files "the package" "$listed" "$(printf '%s\n' games/barslide "${shared_files[@]}" | sort)"
+same_files "the package" "$listed" "$(printf '%s\n' games/barslide "$module" "${shared_files[@]}" | sort)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* ]] || fail "Depends does not come from dpkg-shlibdeps: '$depends'"
+# The module's own library, which dpkg-shlibdeps sees, and those loaded by name, which it cannot.
+for library in libwayland-client0 libfontconfig1 libfreetype6 libsystemd0 libxkbcommon0 libxkbcommon-x11-0; do
+    [[ $depends == *"$library "* ]] || fail "Depends does not name $library: '$depends'"
+done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is '$(dpkg-deb -f "$deb" Section)', not games"
 
 lintian "$deb" >"$SCRATCH/lintian.log" 2>&1 || true
@@ -63,6 +80,7 @@ root=$SCRATCH/root
 dpkg-deb -x "$deb" "$root"
 check_hardening "$SCRATCH/staged/opt/barslide/bin/barslide" "$BUILD"
 check_hardening "$root/usr/games/barslide" "$BUILD"
+finds_module "the packaged program" "$root/usr/games/barslide"
 share=$root/usr/share
 
 entry_check=$(desktop-file-validate "$share/applications/barslide.desktop" 2>&1) ||

@@ -16,9 +16,9 @@ using toolbox::XkbState;
 
 namespace {
 
-XkbKeymap keymapOf(xkb_context* context, const char* layouts) {
+XkbKeymap keymapOf(Keyboard& keyboard, const char* layouts) {
     const xkb_rule_names names{"evdev", "pc105", layouts, "", ""};
-    return XkbKeymap(xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    return keyboard.own(xkb_keymap_new_from_names(keyboard.context(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
 }
 
 xkb_keycode_t keyNamed(xkb_keymap* keymap, const char* name) {
@@ -48,15 +48,15 @@ class KeyboardTranslates : public ::testing::TestWithParam<KeyCase> {};
 TEST_P(KeyboardTranslates, HeldKeysAndKeyGiveCharacterAndModifiers) {
     const KeyCase& c = GetParam();
     Keyboard keyboard;
-    XkbKeymap keymap = keymapOf(keyboard.context(), c.layouts);
+    XkbKeymap keymap = keymapOf(keyboard, c.layouts);
     ASSERT_TRUE(keymap) << c.layouts;
-    XkbState server(xkb_state_new(keymap.get()));
+    XkbState server = keyboard.own(xkb_state_new(keymap.get()));
     xkb_state_update_mask(server.get(), 0, 0, 0, 0, 0, c.lockedLayout);
     for (const char* name : c.held) xkb_state_update_key(server.get(), keyNamed(keymap.get(), name), XKB_KEY_DOWN);
     const xkb_keycode_t key = keyNamed(keymap.get(), c.key);
 
-    XkbState state(xkb_state_new(keymap.get()));
-    keyboard.setKeymap(XkbKeymap(xkb_keymap_ref(keymap.get())), std::move(state));
+    XkbState state = keyboard.own(xkb_state_new(keymap.get()));
+    keyboard.setKeymap(keyboard.own(xkb_keymap_ref(keymap.get())), std::move(state));
     keyboard.updateMask(xkb_state_serialize_mods(server.get(), XKB_STATE_MODS_DEPRESSED),
                         xkb_state_serialize_mods(server.get(), XKB_STATE_MODS_LATCHED),
                         xkb_state_serialize_mods(server.get(), XKB_STATE_MODS_LOCKED),
@@ -120,7 +120,7 @@ TEST(Keyboard, WithoutAKeymapNoKeyGivesAnything) {
 // The text form, as a Wayland compositor shares it: NUL-terminated, its size counting the NUL.
 TEST(Keyboard, TakesAKeymapAsText) {
     Keyboard keyboard;
-    const XkbKeymap de = keymapOf(keyboard.context(), "de");
+    const XkbKeymap de = keymapOf(keyboard, "de");
     ASSERT_TRUE(de);
     const std::unique_ptr<char, decltype(&free)> text(xkb_keymap_get_as_string(de.get(), XKB_KEYMAP_FORMAT_TEXT_V1),
                                                       &free);

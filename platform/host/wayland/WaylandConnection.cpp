@@ -2,8 +2,6 @@
 
 #include "core/ErrorLine.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -42,13 +40,6 @@ void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, 
 constexpr xdg_wm_base_listener kShellListener{.ping = ping};
 
 }  // namespace
-
-bool WaylandConnection::named() {
-    if (!environment("WAYLAND_DISPLAY").empty() || !environment("WAYLAND_SOCKET").empty()) return true;
-    const std::string runtime = environment("XDG_RUNTIME_DIR");
-    struct stat socket;
-    return !runtime.empty() && stat((runtime + "/wayland-0").c_str(), &socket) == 0;
-}
 
 std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
     const std::string name = environment("WAYLAND_DISPLAY"), socket = environment("WAYLAND_SOCKET");

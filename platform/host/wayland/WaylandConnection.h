@@ -17,9 +17,6 @@ namespace toolbox {
 
 class WaylandConnection {
 public:
-    // True when the environment names a compositor: WAYLAND_DISPLAY or WAYLAND_SOCKET is set, or
-    // $XDG_RUNTIME_DIR/wayland-0 exists.
-    static bool named();
     // The compositor the environment names, once it has answered and offered what the host
     // needs; null with the reason otherwise.
     static std::unique_ptr<WaylandConnection> open(std::string& cause);

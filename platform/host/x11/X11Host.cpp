@@ -255,7 +255,7 @@ void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {
         uint8_t deviceID;
     };
     const auto& head = as<Head>(event);
-    if (keyboardDevice_ >= 0 && head.deviceID != keyboardDevice_) return;
+    if (keymap_.device() >= 0 && head.deviceID != keymap_.device()) return;
     switch (head.xkbType) {
     case XCB_XKB_STATE_NOTIFY: {
         const auto& s = as<xcb_xkb_state_notify_event_t>(event);
@@ -272,16 +272,7 @@ void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {
 std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& event, bool pressed) {
     // The keymap is read when it is first needed: start-up does not wait for it.
     if (!keymapCurrent_ && xkbEvent_ >= 0) {
-        xcb_connection_t* c = x_->get();
-        keyboardDevice_ = xkb_x11_get_core_keyboard_device_id(c);
-        if (keyboardDevice_ >= 0) {
-            XkbKeymap keymap(xkb_x11_keymap_new_from_device(keyboard_.context(), c, keyboardDevice_,
-                                                            XKB_KEYMAP_COMPILE_NO_FLAGS));
-            if (keymap) {
-                XkbState state(xkb_x11_state_new_from_device(keymap.get(), c, keyboardDevice_));
-                if (state) keyboard_.setKeymap(std::move(keymap), std::move(state));
-            }
-        }
+        keymap_.read(x_->get(), keyboard_);
         keymapCurrent_ = true;
     }
     const uint8_t key = event.detail;

@@ -12,6 +12,7 @@
 #include "host/QuitSignals.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11Keymap.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Window.h"
 
@@ -45,6 +46,7 @@ private:
     std::unique_ptr<X11Window> window_;
     QuitSignals signals_;
     Keyboard keyboard_;
+    X11Keymap keymap_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
     int xkbEvent_ = -1;
@@ -52,7 +54,6 @@ private:
     bool hasMonitors_ = false;
     bool screenSaverSuspended_ = false;
     bool keymapCurrent_ = false;
-    int32_t keyboardDevice_ = -1;
     std::bitset<256> keysDown_;
     // The last put of the whole window: what the server lost before it is back already.
     uint32_t wholePut_ = 0;
