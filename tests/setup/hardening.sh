@@ -24,11 +24,16 @@ check_hardening() {
     start_files=$(${CC:-cc} -print-file-name=Scrt1.o)
     ! [[ $(readelf -n "$start_files") == *'x86 feature: IBT, SHSTK'* ]] ||
         fail "$binary has no control flow protection, though the start files ($start_files) have it"
+    # What the program is linked from: the archives' members and the executable's own objects
+    # (a folder may also hold objects of sources long gone, which nothing links).
     while read -r object; do
-        [[ $(readelf -n "$object") == *'x86 feature: IBT, SHSTK'* ]] ||
-            fail "$object is compiled without control flow protection (-fcf-protection)"
-        objects=$((objects + 1))
-    done < <(find "$build/CMakeFiles" -path '*.dir/*' -name '*.o')
-    [ "$objects" -gt 0 ] || fail "no objects in $build/CMakeFiles"
+        [ -n "$object" ] || continue
+        fail "$object is compiled without control flow protection (-fcf-protection)"
+    done < <(readelf -n "$build"/*.a $(find "$build/CMakeFiles/barslide.dir" -name '*.o') |
+        awk '/^File: / { if (file != "" && !marked) print file; file = $2; marked = 0; objects++ }
+             /x86 feature: IBT, SHSTK/ { marked = 1 }
+             END { if (file != "" && !marked) print file; print objects > "/dev/stderr" }' 2>"$SCRATCH/objects")
+    objects=$(cat "$SCRATCH/objects")
+    [ "$objects" -gt 0 ] || fail "no objects in $build"
     echo "Control flow integrity: all $objects objects of $build have it; the C library's start files do not"
 }
