@@ -74,7 +74,7 @@ TEST_F(AnimationTest, TheFirstFrame) {
 }
 
 TEST_F(AnimationTest, TheCourseOfTheMotion) {
-    for (int width : {640, 1024, 1280, 360, 350, 300}) {
+    for (int width : {640, 1024, 1280, 1366, 449, 360, 350, 300}) {
         SCOPED_TRACE(width);
         EXPECT_EXIT(
             {
@@ -143,6 +143,24 @@ TEST_F(AnimationTest, TheTimerDrawsAFrameEveryFiftyMilliseconds) {
         EXPECT_EQ(host().presents()[k].when - begin, k * std::chrono::milliseconds(50));
         EXPECT_EQ(host().presents()[k].extents.x2, std::min(640, int(15 * k) + 400));
     }
+}
+
+// The screen shrinks while the bars are past its new turning point, moving right: they turn
+// once and come back, rather than turning on every frame where they are.
+TEST_F(AnimationTest, TheBarsComeBackAfterTheScreenShrinksUnderThem) {
+    start(1024, 40);
+    while (frame().left + 50 != 615) {
+    }
+    host().resizeScreen(800, 40);
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    DoEvent(&e);
+    int k = 1;
+    while (k <= 100 && frame().left + 50 != 0) ++k;
+    EXPECT_LE(k, 100) << "the first bar back at x = 0";
+    EXPECT_EQ(host().pixel(0, 20), kWhite);
+    EXPECT_EQ(host().pixel(49, 20), kWhite);
+    EXPECT_EQ(host().pixel(50, 20), kBlack);
 }
 
 // Frames go to the screen straight from the window's port: nothing is composed, and no
