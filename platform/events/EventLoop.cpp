@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppleEvents.h"
+#include "core/OutOfMemory.h"
 #include "events/HighLevelEvent.h"
 
 namespace toolbox {
@@ -74,8 +75,12 @@ void EventLoop::postQuit() {
 }
 
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {
-    timers_.push_back(
-        std::make_unique<Timer>(++lastTimerId_, proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    try {
+        timers_.push_back(
+            std::make_unique<Timer>(++lastTimerId_, proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    } catch (const std::bad_alloc&) {
+        outOfMemory("install a timer");
+    }
     return timers_.back()->ref();
 }
 
@@ -102,7 +107,14 @@ void EventLoop::fireDueTimers() {
     ++firing_;
     for (size_t i = 0; i < timers_.size(); ++i) {
         const Instant now = host_.now();
-        if (timers_[i]->due(now)) timers_[i]->fire(now);
+        if (!timers_[i]->due(now)) continue;
+        // What the routine asks of the Toolbox may need memory: a failure ends here, not in
+        // std::terminate.
+        try {
+            timers_[i]->fire(now);
+        } catch (const std::bad_alloc&) {
+            outOfMemory("run a timer's routine");
+        }
     }
     if (--firing_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
 }

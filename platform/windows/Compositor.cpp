@@ -1,5 +1,6 @@
 #include "windows/Compositor.h"
 
+#include "core/OutOfMemory.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -96,6 +97,15 @@ void Compositor::flush(Window& window, const Region* area) {
 
 void Compositor::presentPending() {
     if (pending_.empty()) return;
+    try {
+        presentComposed();
+    } catch (const std::bad_alloc&) {
+        // Text drawn into the screen (titles, menus) takes memory of its own.
+        outOfMemory("compose the screen");
+    }
+}
+
+void Compositor::presentComposed() {
     // Window by window, what of each one's content shows comes from its port; the rest of
     // the area is composed.
     Region rest = pending_;

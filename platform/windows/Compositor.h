@@ -36,6 +36,7 @@ public:
     void setTitleFont(FontSource source) { titleFont_ = std::move(source); }
 
 private:
+    void presentComposed();
     // Composes the pending area that no window's content shows in.
     void compose(const Region& area);
     void present(Window& window, const Region& area);
