@@ -74,6 +74,15 @@ void EventLoop::postQuit() {
     queue_.post(quit);
 }
 
+std::optional<HostInput> EventLoop::nextInput(std::optional<Instant> deadline) {
+    try {
+        return host_.waitInput(deadline);
+    } catch (const std::bad_alloc&) {
+        // The host's own needs: the keymap, fetched when the first key comes.
+        outOfMemory("read the display's input");
+    }
+}
+
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {
     try {
         timers_.push_back(
@@ -122,7 +131,7 @@ void EventLoop::fireDueTimers() {
 bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
     const Instant deadline = host_.now() + sleepTicks * kTick;
     for (;;) {
-        while (auto input = host_.waitInput(host_.now())) accept(*input);
+        while (auto input = nextInput(host_.now())) accept(*input);
         fireDueTimers();
         compositor_.presentPending();
         if (queue_.take(mask, out)) return true;
@@ -136,15 +145,15 @@ bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
             return false;
         }
         const auto timer = nextTimerDeadline();
-        if (auto input = host_.waitInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
+        if (auto input = nextInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
     }
 }
 
 void EventLoop::pump() {
     fireDueTimers();
     compositor_.presentPending();
-    if (auto input = host_.waitInput(nextTimerDeadline())) accept(*input);
-    while (auto input = host_.waitInput(host_.now())) accept(*input);
+    if (auto input = nextInput(nextTimerDeadline())) accept(*input);
+    while (auto input = nextInput(host_.now())) accept(*input);
     // What came due during the wait goes before the input that ended it.
     fireDueTimers();
 }
@@ -160,7 +169,7 @@ MouseInput EventLoop::nextMouse() {
     for (;;) {
         fireDueTimers();
         compositor_.presentPending();
-        auto input = host_.waitInput(nextTimerDeadline());
+        auto input = nextInput(nextTimerDeadline());
         if (!input) {
             if (!host_.inputExhausted()) continue;
             buttonDown_ = false;

@@ -148,7 +148,12 @@ void Compositor::present(Window& window, const Region& area) {
     const auto solid = pixels.solid();
     // The screen shows these pixels already (the host's background, before the first frame).
     if (solid && uniform_ == solid) return;
-    host_.present(pixels.readable(), window.content().left, window.content().top, area.boxes());
+    try {
+        host_.present(pixels.readable(), window.content().left, window.content().top, area.boxes());
+    } catch (const std::bad_alloc&) {
+        // A host may compose in a buffer of its own, made when first needed.
+        outOfMemory("present to the display");
+    }
     const bool everything = area.boxes().size() == 1 && covers(area.extents(), screenArea().extents());
     uniform_ = everything ? solid : std::nullopt;
 }
