@@ -1,6 +1,7 @@
 #include "quickdraw/Surface.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "quickdraw/Box.h"
@@ -21,6 +22,14 @@ int32_t clamped(int64_t v) {
 
 pixman_box32_t shifted(const pixman_box32_t& b, int64_t dx, int64_t dy) {
     return {clamped(b.x1 + dx), clamped(b.y1 + dy), clamped(b.x2 + dx), clamped(b.y2 + dy)};
+}
+
+// `from` less `cut` (which lies inside it), as four bands around `cut`, some maybe empty.
+std::array<pixman_box32_t, 4> around(const pixman_box32_t& from, const pixman_box32_t& cut) {
+    return {{{from.x1, from.y1, from.x2, cut.y1},
+             {from.x1, cut.y2, from.x2, from.y2},
+             {from.x1, cut.y1, cut.x1, cut.y2},
+             {cut.x2, cut.y1, from.x2, cut.y2}}};
 }
 
 }  // namespace
@@ -62,11 +71,7 @@ void Surface::claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing) {
     if (drawing == PixelBuffer::Drawing::blend && !black) write(met, unwrittenPixel_);
     // What stays unwritten is kept as one box, the largest of the pieces around `met`; the
     // others are written with their colour, or left as they are when that is black.
-    const pixman_box32_t u = unwritten_;
-    const pixman_box32_t pieces[] = {{u.x1, u.y1, u.x2, met.y1},
-                                     {u.x1, met.y2, u.x2, u.y2},
-                                     {u.x1, met.y1, met.x1, met.y2},
-                                     {met.x2, met.y1, u.x2, met.y2}};
+    const auto pieces = around(unwritten_, met);
     const pixman_box32_t* kept = &pieces[0];
     for (const auto& piece : pieces)
         if (areaOf(piece) > areaOf(*kept)) kept = &piece;
@@ -89,7 +94,15 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
         unwrittenPixel_ = pixel;
         return;
     }
-    if (pixel == unwrittenPixel_ && covers(unwritten_, part)) return;
+    const pixman_box32_t met = intersection(unwritten_, part);
+    if (pixel == unwrittenPixel_ && !isEmpty(met) && covers(part, bounds())) {
+        // What is unwritten holds that colour already: only the rest is written. Kept to
+        // erasing it all (an update after the screen grew): a frame's fill stays one box,
+        // which a host that tracks what was drawn keeps without allocating.
+        for (const auto& piece : around(part, met))
+            if (!isEmpty(piece)) write(piece, pixel);
+        return;
+    }
     claim(part, PixelBuffer::Drawing::replace);
     write(part, pixel);
 }
