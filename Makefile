@@ -46,6 +46,7 @@ bench: TESTS = ON
 bench: deps-test build
 	./$(BUILD)/bench/frame_bench
 	./$(BUILD)/bench/text_bench
+	./$(BUILD)/bench/screen_changes
 
 install: all
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")

@@ -264,8 +264,11 @@ void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
     SetPort(curPort);
 
     i = i + step;
-    if (i >= (SInt32)bounds.right - 350)
+    /* Turn only when moving towards the edge that was passed: a port that shrank under the
+       bars leaves them past the turning point, and they must come back, not turn every
+       frame. Where both are passed at once (a port of 350 pixels or less), both turn. */
+    if (i >= (SInt32)bounds.right - 350 && (step > 0 || i <= 0))
         step = -step;
-    if (i <= 0)
+    if (i <= 0 && (step < 0 || i >= (SInt32)bounds.right - 350))
         step = -step;
 }

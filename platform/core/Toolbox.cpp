@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "core/ErrorLine.h"
+#include "core/OutOfMemory.h"
 #include "host/HostTable.h"
 
 namespace toolbox {
@@ -42,10 +43,15 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
 }
 
 void Toolbox::changeScreen(int width, int height) {
-    screen.resize(width, height);
-    windows.resizeScreen(screen.bounds());
-    menus.screenChanged();
-    compositor.recompose(Region::fromRect(screen.bounds()));
+    try {
+        screen.resize(width, height);
+        windows.resizeScreen(screen.bounds());
+        menus.screenChanged();
+        compositor.screenChanged();
+        compositor.recompose(Region::fromRect(screen.bounds()));
+    } catch (const std::bad_alloc&) {
+        outOfMemory("follow the screen to its new size");
+    }
 }
 
 Toolbox::~Toolbox() = default;
@@ -69,11 +75,28 @@ const Font* Toolbox::systemFont() {
     if (!fontTried_) {
         fontTried_ = true;
         std::string cause;
-        font_ = Font::open(13, cause);
+        try {
+            font_ = Font::open(13, cause);
+        } catch (const std::bad_alloc&) {
+            outOfMemory("open the font");
+        }
         if (!font_)
             sayLine("no usable font: " + cause + "; text in menus and alerts cannot be drawn");
     }
     return font_.get();
+}
+
+void outOfMemory(std::string_view what) {
+    try {
+        if (running && !running->startedUp()) {
+            running->failStartup("cannot " + std::string(what) + ": out of memory");
+            running->exit();
+        }
+        fatal("out of memory: cannot " + std::string(what));
+    } catch (...) {
+        // Not even the line could be made.
+        std::_Exit(EXIT_FAILURE);
+    }
 }
 
 void Toolbox::failStartup(std::string cause) {

@@ -37,7 +37,11 @@ public:
     // A failure that start-up cannot go on from; ExitToShell reports it.
     void failStartup(std::string cause);
     // The program is past start-up once it first waits for an event.
-    void startupDone() { startupFailure_.clear(); }
+    void startupDone() {
+        startupFailure_.clear();
+        started_ = true;
+    }
+    bool startedUp() const { return started_; }
     [[noreturn]] void exit();
 
 private:
@@ -65,6 +69,7 @@ public:
 
 private:
     std::string startupFailure_;
+    bool started_ = false;
 };
 
 }  // namespace toolbox

@@ -2,6 +2,8 @@
 
 #include "dialogs/AlertBox.h"
 
+#include "core/OutOfMemory.h"
+
 namespace toolbox {
 
 namespace {
@@ -20,6 +22,14 @@ DialogManager::DialogManager(Screen& screen, WindowManager& windows, Compositor&
 
 DialogItemIndex DialogManager::runAlert(const AlertResource& alert, const Font* font) {
     if (alert.bounds.right <= alert.bounds.left || alert.bounds.bottom <= alert.bounds.top) return -1;
+    try {
+        return runAlertBox(alert, font);
+    } catch (const std::bad_alloc&) {
+        outOfMemory("show the alert");
+    }
+}
+
+DialogItemIndex DialogManager::runAlertBox(const AlertResource& alert, const Font* font) {
     AlertBox box(alert, font, screen_.bounds(), windows_, compositor_);
     for (;;) {
         if (events_.quitQueued()) return 0;

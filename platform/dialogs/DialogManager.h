@@ -25,6 +25,7 @@ public:
     DialogItemIndex runAlert(const AlertResource& alert, const Font* font);
 
 private:
+    DialogItemIndex runAlertBox(const AlertResource& alert, const Font* font);
     // The item an event chooses, 0 for none.
     DialogItemIndex answer(AlertBox& box, const EventRecord& event);
     // Follows the mouse from a press on the button until release; true if released on it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AppleEvents.h"
+#include "core/OutOfMemory.h"
 #include "events/HighLevelEvent.h"
 
 namespace toolbox {
@@ -73,9 +74,22 @@ void EventLoop::postQuit() {
     queue_.post(quit);
 }
 
+std::optional<HostInput> EventLoop::nextInput(std::optional<Instant> deadline) {
+    try {
+        return host_.waitInput(deadline);
+    } catch (const std::bad_alloc&) {
+        // The host's own needs: the keymap, fetched when the first key comes.
+        outOfMemory("read the display's input");
+    }
+}
+
 EventLoopTimerRef EventLoop::addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval) {
-    timers_.push_back(
-        std::make_unique<Timer>(++lastTimerId_, proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    try {
+        timers_.push_back(
+            std::make_unique<Timer>(++lastTimerId_, proc, userData, host_.now() + seconds(delay), seconds(interval)));
+    } catch (const std::bad_alloc&) {
+        outOfMemory("install a timer");
+    }
     return timers_.back()->ref();
 }
 
@@ -102,7 +116,14 @@ void EventLoop::fireDueTimers() {
     ++firing_;
     for (size_t i = 0; i < timers_.size(); ++i) {
         const Instant now = host_.now();
-        if (timers_[i]->due(now)) timers_[i]->fire(now);
+        if (!timers_[i]->due(now)) continue;
+        // What the routine asks of the Toolbox may need memory: a failure ends here, not in
+        // std::terminate.
+        try {
+            timers_[i]->fire(now);
+        } catch (const std::bad_alloc&) {
+            outOfMemory("run a timer's routine");
+        }
     }
     if (--firing_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
 }
@@ -110,7 +131,7 @@ void EventLoop::fireDueTimers() {
 bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
     const Instant deadline = host_.now() + sleepTicks * kTick;
     for (;;) {
-        while (auto input = host_.waitInput(host_.now())) accept(*input);
+        while (auto input = nextInput(host_.now())) accept(*input);
         fireDueTimers();
         compositor_.presentPending();
         if (queue_.take(mask, out)) return true;
@@ -124,15 +145,15 @@ bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
             return false;
         }
         const auto timer = nextTimerDeadline();
-        if (auto input = host_.waitInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
+        if (auto input = nextInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
     }
 }
 
 void EventLoop::pump() {
     fireDueTimers();
     compositor_.presentPending();
-    if (auto input = host_.waitInput(nextTimerDeadline())) accept(*input);
-    while (auto input = host_.waitInput(host_.now())) accept(*input);
+    if (auto input = nextInput(nextTimerDeadline())) accept(*input);
+    while (auto input = nextInput(host_.now())) accept(*input);
     // What came due during the wait goes before the input that ended it.
     fireDueTimers();
 }
@@ -148,7 +169,7 @@ MouseInput EventLoop::nextMouse() {
     for (;;) {
         fireDueTimers();
         compositor_.presentPending();
-        auto input = host_.waitInput(nextTimerDeadline());
+        auto input = nextInput(nextTimerDeadline());
         if (!input) {
             if (!host_.inputExhausted()) continue;
             buttonDown_ = false;

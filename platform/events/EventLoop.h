@@ -47,6 +47,8 @@ public:
     EventModifiers modifiers() const;
 
 private:
+    // The host's next input until the deadline.
+    std::optional<HostInput> nextInput(std::optional<Instant> deadline);
     void accept(const HostInput& input);
     void fireDueTimers();
     std::optional<Instant> nextTimerDeadline() const;

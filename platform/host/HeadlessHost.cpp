@@ -1,21 +1,66 @@
 #include "host/HeadlessHost.h"
 
-#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <new>
+
+#include "core/Handles.h"
 #include "quickdraw/Box.h"
-#include "quickdraw/MemoryPixels.h"
 
 namespace toolbox {
 
 namespace {
+
 constexpr size_t kRecordLimit = 4096;
+
+// Fresh pages, the pixels' last byte right before one mapped with no access.
+class GuardedPixels final : public PixelBuffer {
+public:
+    GuardedPixels(int width, int height) {
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const size_t bytes = size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4;
+        const size_t used = (bytes + page - 1) / page * page;
+        size_ = used + page;
+        memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (memory_ == MAP_FAILED) throw std::bad_alloc();
+        auto* base = static_cast<uint8_t*>(memory_);
+        mprotect(base + used, page, PROT_NONE);
+        image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height,
+                                              reinterpret_cast<uint32_t*>(base + used - bytes), width * 4));
+        if (!image_) {
+            munmap(memory_, size_);
+            throw std::bad_alloc();
+        }
+    }
+    ~GuardedPixels() override {
+        image_.reset();
+        munmap(memory_, size_);
+    }
+    GuardedPixels(const GuardedPixels&) = delete;
+    GuardedPixels& operator=(const GuardedPixels&) = delete;
+
+    pixman_image_t* drawable() override { return image_.get(); }
+    pixman_image_t* image() const override { return image_.get(); }
+
+private:
+    void* memory_ = nullptr;
+    size_t size_ = 0;
+    PixmanImage image_;
+};
+
+std::unique_ptr<Surface> blackScreen(int width, int height) {
+    return std::make_unique<Surface>(std::make_unique<GuardedPixels>(width, height), kBlackPixel);
 }
 
-HeadlessHost::HeadlessHost(int width, int height) : screen_(std::make_unique<Surface>(width, height, kBlackPixel)) {}
+}  // namespace
+
+HeadlessHost::HeadlessHost(int width, int height) : screen_(blackScreen(width, height)) {}
 
 std::unique_ptr<PixelBuffer> HeadlessHost::allocate(int width, int height) {
     ++allocated_;
-    return std::make_unique<MemoryPixels>(width, height);
+    return std::make_unique<GuardedPixels>(width, height);
 }
 
 void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
@@ -27,7 +72,8 @@ void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pi
     for (const auto& b : boxes) {
         const auto part = intersection(intersection(b, screen), from);
         if (isEmpty(part)) continue;
-        pixman_image_composite32(PIXMAN_OP_SRC, source.image(), nullptr, screen_->buffer().drawable(),
+        pixman_image_composite32(PIXMAN_OP_SRC, source.image(), nullptr,
+                                 screen_->drawable(part, PixelBuffer::Drawing::replace),
                                  part.x1 - x, part.y1 - y, 0, 0, part.x1, part.y1, part.x2 - part.x1,
                                  part.y2 - part.y1);
     }
@@ -43,6 +89,9 @@ std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline
         if (input_.front().at > now_) now_ = input_.front().at;
         HostInput next = std::move(input_.front().input);
         input_.pop_front();
+        if (const auto* change = std::get_if<ScreenChange>(&next))
+            if (change->width != screenWidth() || change->height != screenHeight())
+                screen_ = blackScreen(change->width, change->height);
         return next;
     }
     if (deadline && *deadline > now_) now_ = *deadline;
@@ -50,7 +99,7 @@ std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline
 }
 
 void HeadlessHost::resizeScreen(int width, int height) {
-    screen_ = std::make_unique<Surface>(width, height, kBlackPixel);
+    screen_ = blackScreen(width, height);
     inject(ScreenChange{width, height});
 }
 

@@ -1,6 +1,7 @@
 // A host in memory: a screen of pixels that holds what was presented, input injected by the
 // caller, a virtual clock that jumps straight to the next deadline, and a record of every
-// present.
+// present. Its buffers end where a page no one may touch begins: a drawing past the end of
+// one faults there and then, instead of spoiling other memory unseen.
 #pragma once
 
 #include <deque>
@@ -25,6 +26,8 @@ public:
     int screenWidth() const override { return screen_->width(); }
     int screenHeight() const override { return screen_->height(); }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
+    // The screen starts black, as an X window with a black background does.
+    std::optional<uint32_t> background() const override { return kBlackPixel; }
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return now_; }
@@ -32,7 +35,8 @@ public:
     void setCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void restore() override { cursorVisible_ = true; }
 
-    // Input handed out in order by waitInput: now, or once the clock reaches `at`.
+    // Input handed out in order by waitInput: now, or once the clock reaches `at`. A
+    // ScreenChange gives the screen its size when it is handed out, as a display's would.
     void inject(HostInput input) { input_.push_back({now_, std::move(input)}); }
     void injectAt(Instant at, HostInput input) { input_.push_back({at, std::move(input)}); }
     void advance(Clock::duration by) { now_ += by; }

@@ -59,6 +59,11 @@ public:
     // with its top-left corner at (x, y) on the screen; the source is a buffer this host
     // allocated. What lies outside the boxes stays as it was shown.
     virtual void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) = 0;
+    // The colour the main screen shows of itself where nothing has been presented: when it
+    // first shows, and where the display lost what it showed (an Exposure). An X window's
+    // background is that, painted by the server. Nothing when the host shows no colour of its
+    // own there. A present of just that colour over a screen that shows only it is left out.
+    virtual std::optional<uint32_t> background() const { return std::nullopt; }
 
     // Returns the next input, or nothing once the deadline has passed. Blocks in between.
     virtual std::optional<HostInput> waitInput(std::optional<Instant> deadline) = 0;

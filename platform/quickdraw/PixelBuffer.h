@@ -33,7 +33,8 @@ public:
     virtual pixman_image_t* image() const = 0;
 };
 
-// Makes pixel buffers, x8r8g8b8, `width` x `height`.
+// Makes pixel buffers, x8r8g8b8, `width` x `height`, of fresh memory: every byte zero, so
+// every pixel black. Surfaces rely on it to leave black unwritten (see Surface).
 class PixelAllocator {
 public:
     virtual ~PixelAllocator() = default;

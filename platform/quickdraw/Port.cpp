@@ -1,12 +1,13 @@
 #include "quickdraw/Port.h"
 
+#include "core/OutOfMemory.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
 
 Port::Port(PixelAllocator& memory, int width, int height)
     : memory_(memory),
-      pixels_(memory.allocate(width, height), kWhitePixel),
+      pixels_(pixelsOrEnd(memory, width, height, "a window's port"), kWhitePixel),
       bounds_{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)},
       fore_(kBlackPixel),
       back_(kWhitePixel) {}
@@ -32,7 +33,7 @@ void Port::markFlushed(const pixman_box32_t& flushed) {
 }
 
 void Port::resize(int width, int height) {
-    Surface grown(memory_.allocate(width, height), back_);
+    Surface grown(pixelsOrEnd(memory_, width, height, "a window's port"), back_);
     const pixman_box32_t kept = intersection({0, 0, bounds_.right, bounds_.bottom}, {0, 0, width, height});
     if (!isEmpty(kept)) grown.copy(pixels_, kept, 0, 0);
     pixels_ = std::move(grown);

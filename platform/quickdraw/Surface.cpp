@@ -1,32 +1,115 @@
 #include "quickdraw/Surface.h"
 
+#include <algorithm>
+#include <array>
+#include <limits>
+
 #include "quickdraw/Box.h"
 #include "quickdraw/MemoryPixels.h"
 
 namespace toolbox {
 
-Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel) : buffer_(std::move(buffer)) {
-    if (width() > 0 && height() > 0) fill({0, 0, width(), height()}, pixel);
+namespace {
+
+// Black as fresh memory holds it: the unused byte of x8r8g8b8 is zero there.
+bool isBlack(uint32_t pixel) { return (pixel & 0x00FFFFFFu) == 0; }
+
+int64_t areaOf(const pixman_box32_t& b) { return isEmpty(b) ? 0 : int64_t(b.x2 - b.x1) * (b.y2 - b.y1); }
+
+int32_t clamped(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
+
+pixman_box32_t shifted(const pixman_box32_t& b, int64_t dx, int64_t dy) {
+    return {clamped(b.x1 + dx), clamped(b.y1 + dy), clamped(b.x2 + dx), clamped(b.y2 + dy)};
+}
+
+// `from` less `cut` (which lies inside it), as four bands around `cut`, some maybe empty.
+std::array<pixman_box32_t, 4> around(const pixman_box32_t& from, const pixman_box32_t& cut) {
+    return {{{from.x1, from.y1, from.x2, cut.y1},
+             {from.x1, cut.y2, from.x2, from.y2},
+             {from.x1, cut.y1, cut.x1, cut.y2},
+             {cut.x2, cut.y1, from.x2, cut.y2}}};
+}
+
+}  // namespace
+
+Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel)
+    : buffer_(std::move(buffer)), unwritten_(bounds()), unwrittenPixel_(pixel) {}
 
 Surface::Surface(int width, int height, uint32_t pixel)
     : Surface(std::make_unique<MemoryPixels>(width, height), pixel) {}
 
 uint32_t Surface::pixel(int x, int y) const {
-    const auto* bits = pixman_image_get_data(image());
-    const int stride = pixman_image_get_stride(image()) / 4;
-    return bits[y * stride + x];
+    if (!contains(bounds(), x, y)) return kBlackPixel;
+    if (contains(unwritten_, x, y)) return unwrittenPixel_ | 0xFF000000u;
+    const auto* bits = pixman_image_get_data(buffer_->image());
+    const int stride = pixman_image_get_stride(buffer_->image()) / 4;
+    return bits[y * stride + x] | 0xFF000000u;
+}
+
+std::optional<uint32_t> Surface::solid() const {
+    if (isEmpty(bounds()) || !covers(unwritten_, bounds())) return std::nullopt;
+    return unwrittenPixel_;
+}
+
+PixelBuffer& Surface::readable() {
+    // A host may read more than it is given (a Wayland compositor shows a whole buffer), so
+    // all of the memory is brought up to date, not just the part presented.
+    if (!isEmpty(unwritten_) && !isBlack(unwrittenPixel_)) {
+        write(unwritten_, unwrittenPixel_);
+        unwritten_ = {0, 0, 0, 0};
+    }
+    return *buffer_;
+}
+
+void Surface::claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing) {
+    const pixman_box32_t met = intersection(unwritten_, part);
+    if (isEmpty(met)) return;
+    const bool black = isBlack(unwrittenPixel_);
+    // A blending drawing reads what is there.
+    if (drawing == PixelBuffer::Drawing::blend && !black) write(met, unwrittenPixel_);
+    // What stays unwritten is kept as one box, the largest of the pieces around `met`; the
+    // others are written with their colour, or left as they are when that is black.
+    const auto pieces = around(unwritten_, met);
+    const pixman_box32_t* kept = &pieces[0];
+    for (const auto& piece : pieces)
+        if (areaOf(piece) > areaOf(*kept)) kept = &piece;
+    if (!black)
+        for (const auto& piece : pieces)
+            if (&piece != kept && !isEmpty(piece)) write(piece, unwrittenPixel_);
+    unwritten_ = isEmpty(*kept) ? pixman_box32_t{0, 0, 0, 0} : *kept;
+}
+
+void Surface::write(const pixman_box32_t& part, uint32_t pixel) {
+    pixman_image_t* target = buffer_->drawable(part, PixelBuffer::Drawing::replace);
+    pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, part.x1, part.y1,
+                part.x2 - part.x1, part.y2 - part.y1, pixel);
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
-    pixman_image_t* target = buffer_->drawable(box, PixelBuffer::Drawing::replace);
-    pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, box.x1, box.y1,
-                box.x2 - box.x1, box.y2 - box.y1, pixel);
+    const pixman_box32_t part = intersection(box, bounds());
+    if (isEmpty(part)) return;
+    if (covers(part, bounds()) && covers(unwritten_, bounds())) {
+        unwrittenPixel_ = pixel;
+        return;
+    }
+    const pixman_box32_t met = intersection(unwritten_, part);
+    if (pixel == unwrittenPixel_ && !isEmpty(met) && covers(part, bounds())) {
+        // What is unwritten holds that colour already: only the rest is written. Kept to
+        // erasing it all (an update after the screen grew): a frame's fill stays one box,
+        // which a host that tracks what was drawn keeps without allocating.
+        for (const auto& piece : around(part, met))
+            if (!isEmpty(piece)) write(piece, pixel);
+        return;
+    }
+    claim(part, PixelBuffer::Drawing::replace);
+    write(part, pixel);
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
     // Box by box rather than through a region: painting here allocates nothing.
-    const pixman_box32_t inside = intersection(box, {0, 0, width(), height()});
+    const pixman_box32_t inside = intersection(box, bounds());
     if (isEmpty(inside)) return;
     for (const auto& c : clip.boxes()) {
         const auto part = intersection(inside, c);
@@ -35,14 +118,32 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip
 }
 
 void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {
-    const int width = from.x2 - from.x1, height = from.y2 - from.y1;
-    pixman_image_t* target = buffer_->drawable({x, y, x + width, y + height}, PixelBuffer::Drawing::replace);
-    pixman_image_t* origin = source.image();
-    if (!pixman_blt(pixman_image_get_data(origin), pixman_image_get_data(target),
-                    pixman_image_get_stride(origin) / 4, pixman_image_get_stride(target) / 4, 32, 32, from.x1,
-                    from.y1, x, y, width, height))
-        pixman_image_composite32(PIXMAN_OP_SRC, origin, nullptr, target, from.x1, from.y1, 0, 0, x, y, width,
+    const int64_t dx = int64_t(x) - from.x1, dy = int64_t(y) - from.y1;
+    const pixman_box32_t to = intersection(shifted(intersection(from, source.bounds()), dx, dy), bounds());
+    if (isEmpty(to)) return;
+    const pixman_box32_t at = shifted(to, -dx, -dy);
+    if (covers(source.unwritten_, at)) {
+        fill(to, source.unwrittenPixel_);
+        return;
+    }
+    pixman_image_t* origin = source.buffer_->image();
+    claim(to, PixelBuffer::Drawing::replace);
+    pixman_image_t* target = buffer_->drawable(to, PixelBuffer::Drawing::replace);
+    const int width = to.x2 - to.x1, height = to.y2 - to.y1;
+    if (!pixman_blt(pixman_image_get_data(origin), pixman_image_get_data(target), pixman_image_get_stride(origin) / 4,
+                    pixman_image_get_stride(target) / 4, 32, 32, at.x1, at.y1, to.x1, to.y1, width, height))
+        pixman_image_composite32(PIXMAN_OP_SRC, origin, nullptr, target, at.x1, at.y1, 0, 0, to.x1, to.y1, width,
                                  height);
+    // What the source never wrote came as black memory.
+    const pixman_box32_t unwritten = intersection(shifted(source.unwritten_, dx, dy), to);
+    if (!isEmpty(unwritten) && !isBlack(source.unwrittenPixel_)) write(unwritten, source.unwrittenPixel_);
+}
+
+pixman_image_t* Surface::drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing) {
+    pixman_box32_t part = intersection(area, bounds());
+    if (isEmpty(part)) part = {0, 0, 0, 0};
+    claim(part, drawing);
+    return buffer_->drawable(part, drawing);
 }
 
 }  // namespace toolbox

@@ -1,10 +1,12 @@
-// A rectangle of x8r8g8b8 pixels: a port's buffer or the screen's composing surface.
+// A rectangle of x8r8g8b8 pixels: a port's buffer or the screen's composing surface. Every
+// drawing is clipped to the surface: what lies outside it is left out, never written.
 #pragma once
 
 #include <pixman.h>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "quickdraw/PixelBuffer.h"
 #include "quickdraw/Region.h"
@@ -15,25 +17,47 @@ class Surface {
 public:
     // Pixels in `buffer`, as they are.
     explicit Surface(std::unique_ptr<PixelBuffer> buffer) : buffer_(std::move(buffer)) {}
-    // Pixels in `buffer`, filled with `pixel`.
+    // Pixels in a buffer a PixelAllocator has just made (all black), to be `pixel` all over.
+    // Nothing is written yet: see unwritten_.
     Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel);
     // Pixels in the process's own memory.
     Surface(int width, int height, uint32_t pixel);
 
-    int width() const { return pixman_image_get_width(image()); }
-    int height() const { return pixman_image_get_height(image()); }
+    int width() const { return pixman_image_get_width(buffer_->image()); }
+    int height() const { return pixman_image_get_height(buffer_->image()); }
+    pixman_box32_t bounds() const { return {0, 0, width(), height()}; }
+    // The pixel at (x, y), opaque; black outside the surface.
     uint32_t pixel(int x, int y) const;
-    pixman_image_t* image() const { return buffer_->image(); }
-    PixelBuffer& buffer() { return *buffer_; }
+    // The colour of every pixel, while the surface is all one colour.
+    std::optional<uint32_t> solid() const;
 
-    // Fills the box, which must lie inside the surface.
+    // The buffer, to tell it from others.
+    const PixelBuffer& buffer() const { return *buffer_; }
+    // The buffer for a host to read from: its memory holds every pixel as it was drawn.
+    PixelBuffer& readable();
+
+    // Fills what of the box lies inside the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel);
     // Fills what of the box lies inside both `clip` and the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
-    // Copies a box of `source` to (x, y) here; both must lie inside their surfaces.
+    // Copies a box of `source` to (x, y) here, as far as it lies inside both surfaces.
     void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
+    // The pixels to draw into, for drawings other than these (text), which change only what
+    // of `area` lies inside the surface.
+    pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
+
 private:
+    // The drawing about to change `part` (inside the surface) no longer finds it unwritten.
+    void claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing);
+    void write(const pixman_box32_t& part, uint32_t pixel);
+
     std::unique_ptr<PixelBuffer> buffer_;
+    // A part of the buffer never written since it was made: its memory is still black, and
+    // every pixel there is `unwrittenPixel_`. A new port is one colour all over, and a
+    // screen-sized port filled black and presented a band at a time is never written where
+    // it stays black: a start-up writes no more than the first band.
+    pixman_box32_t unwritten_{0, 0, 0, 0};
+    uint32_t unwrittenPixel_ = 0;
 };
 
 // The pixel of a colour given in 16-bit components.

@@ -181,9 +181,7 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
         if (const void* image = rendered(g)) placed.push_back({x + pixels(pen), baseline, image});
     });
     // Glyphs may reach past their advances: all of the clip is what the drawing may touch.
-    pixman_image_t* into = 
-        target.buffer().drawable(intersection(clip.extents(), {0, 0, target.width(), target.height()}),
-                                 PixelBuffer::Drawing::blend);
+    pixman_image_t* into = target.drawable(clip.extents(), PixelBuffer::Drawing::blend);
     const ClippedTo clipped(into, clip);
     pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, colour.get(), into, 0, 0, 0, 0, cache_.get(),
                                     static_cast<int>(placed.size()), placed.data());

@@ -1,5 +1,6 @@
 #include "windows/Compositor.h"
 
+#include "core/OutOfMemory.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -58,12 +59,17 @@ void paintFrame(Surface& screen, const Region& clip, const Window& window, const
 }  // namespace
 
 Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
-    : host_(host), screen_(screen), windows_(windows) {}
+    : host_(host), screen_(screen), windows_(windows), uniform_(host.background()) {}
+
+const Region& Compositor::screenArea() {
+    scratch_.setRect(screen_.bounds());
+    return scratch_;
+}
 
 void Compositor::recompose(const Region& area) {
-    scratch_.setRect(screen_.bounds());
-    scratch_.intersect(area);
-    pending_.unite(scratch_);
+    // Clipped again when it is used: the screen may shrink before then.
+    pending_.unite(area);
+    pending_.intersect(screenArea());
 }
 
 void Compositor::flush(Window& window, const Region* area) {
@@ -80,6 +86,7 @@ void Compositor::flush(Window& window, const Region* area) {
 
     flushed_.translate(window.content().left, window.content().top);
     flushed_.intersect(window.visible());
+    flushed_.intersect(screenArea());
     if (!pending_.empty()) {
         pending_.unite(flushed_);
         presentPending();
@@ -90,10 +97,20 @@ void Compositor::flush(Window& window, const Region* area) {
 
 void Compositor::presentPending() {
     if (pending_.empty()) return;
+    try {
+        presentComposed();
+    } catch (const std::bad_alloc&) {
+        // Text drawn into the screen (titles, menus) takes memory of its own.
+        outOfMemory("compose the screen");
+    }
+}
+
+void Compositor::presentComposed() {
     // Window by window, what of each one's content shows comes from its port; the rest of
     // the area is composed.
     Region rest = pending_;
     pending_.clear();
+    rest.intersect(screenArea());
     for (const auto& w : windows_.frontToBack()) {
         if (!w->shown()) continue;
         Region part = rest;
@@ -105,7 +122,8 @@ void Compositor::presentPending() {
     }
     if (rest.empty()) return;
     compose(rest);
-    host_.present(screen_.surface().buffer(), 0, 0, rest.boxes());
+    host_.present(screen_.surface().readable(), 0, 0, rest.boxes());
+    uniform_.reset();
 }
 
 void Compositor::compose(const Region& area) {
@@ -125,8 +143,19 @@ void Compositor::compose(const Region& area) {
 }
 
 void Compositor::present(Window& window, const Region& area) {
-    if (!area.empty())
-        host_.present(window.port().pixels().buffer(), window.content().left, window.content().top, area.boxes());
+    if (area.empty()) return;
+    Surface& pixels = window.port().pixels();
+    const auto solid = pixels.solid();
+    // The screen shows these pixels already (the host's background, before the first frame).
+    if (solid && uniform_ == solid) return;
+    try {
+        host_.present(pixels.readable(), window.content().left, window.content().top, area.boxes());
+    } catch (const std::bad_alloc&) {
+        // A host may compose in a buffer of its own, made when first needed.
+        outOfMemory("present to the display");
+    }
+    const bool everything = area.boxes().size() == 1 && covers(area.extents(), screenArea().extents());
+    uniform_ = everything ? solid : std::nullopt;
 }
 
 }  // namespace toolbox

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "host/Host.h"
 #include "quickdraw/Region.h"
@@ -21,8 +22,11 @@ public:
     Compositor(Host& host, Screen& screen, WindowManager& windows);
 
     // Marks `area` of the screen (global coordinates) to be composed afresh; it is composed
-    // and presented with the next flush, or when the event loop next waits.
+    // and presented with the next flush, or when the event loop next waits, as far as it then
+    // lies on the screen.
     void recompose(const Region& area);
+    // The host's screen took a new size: what it shows is not known any more.
+    void screenChanged() { uniform_.reset(); }
     // Presents `area` of the window's port (local coordinates; null for everything not yet
     // flushed), as far as the window shows.
     void flush(Window& window, const Region* area);
@@ -32,9 +36,12 @@ public:
     void setTitleFont(FontSource source) { titleFont_ = std::move(source); }
 
 private:
+    void presentComposed();
     // Composes the pending area that no window's content shows in.
     void compose(const Region& area);
     void present(Window& window, const Region& area);
+    // The screen's bounds, as a region in `scratch_`.
+    const Region& screenArea();
 
     Host& host_;
     Screen& screen_;
@@ -44,6 +51,9 @@ private:
     Region pending_;
     Region flushed_;
     Region scratch_;
+    // The one colour all of the screen shows, while it shows one: at first the host's
+    // background, until something else is presented.
+    std::optional<uint32_t> uniform_;
 };
 
 }  // namespace toolbox

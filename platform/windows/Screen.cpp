@@ -1,5 +1,7 @@
 #include "windows/Screen.h"
 
+#include "core/OutOfMemory.h"
+
 namespace toolbox {
 
 Screen::Screen(Host& host) : host_(host) { resize(host.screenWidth(), host.screenHeight()); }
@@ -8,7 +10,12 @@ Surface& Screen::surface() {
     if (!surface_) {
         const Rect& b = bounds();
         // Not filled: only what is composed is ever presented from it.
-        surface_ = std::make_unique<Surface>(host_.allocate(b.right - b.left, b.bottom - b.top));
+        auto pixels = pixelsOrEnd(host_, b.right - b.left, b.bottom - b.top, "the screen's composing surface");
+        try {
+            surface_ = std::make_unique<Surface>(std::move(pixels));
+        } catch (const std::bad_alloc&) {
+            outOfMemory("make the screen's composing surface");
+        }
     }
     return *surface_;
 }

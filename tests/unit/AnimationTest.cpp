@@ -1,7 +1,10 @@
 // The moving bars, frame by frame.
 #include <vector>
 
+#include "quickdraw/Box.h"
+
 #include "Fixture.h"
+#include "ProgramStart.h"
 #include "main.h"
 
 namespace {
@@ -71,7 +74,7 @@ TEST_F(AnimationTest, TheFirstFrame) {
 }
 
 TEST_F(AnimationTest, TheCourseOfTheMotion) {
-    for (int width : {640, 1024, 1280, 360, 350, 300}) {
+    for (int width : {640, 1024, 1280, 1366, 449, 360, 350, 300}) {
         SCOPED_TRACE(width);
         EXPECT_EXIT(
             {
@@ -142,6 +145,24 @@ TEST_F(AnimationTest, TheTimerDrawsAFrameEveryFiftyMilliseconds) {
     }
 }
 
+// The screen shrinks while the bars are past its new turning point, moving right: they turn
+// once and come back, rather than turning on every frame where they are.
+TEST_F(AnimationTest, TheBarsComeBackAfterTheScreenShrinksUnderThem) {
+    start(1024, 40);
+    while (frame().left + 50 != 615) {
+    }
+    host().resizeScreen(800, 40);
+    EventRecord e;
+    ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
+    DoEvent(&e);
+    int k = 1;
+    while (k <= 100 && frame().left + 50 != 0) ++k;
+    EXPECT_LE(k, 100) << "the first bar back at x = 0";
+    EXPECT_EQ(host().pixel(0, 20), kWhite);
+    EXPECT_EQ(host().pixel(49, 20), kWhite);
+    EXPECT_EQ(host().pixel(50, 20), kBlack);
+}
+
 // Frames go to the screen straight from the window's port: nothing is composed, and no
 // buffer but the port's is ever made.
 TEST_F(AnimationTest, AFullScreenWindowIsPresentedFromItsOwnPort) {
@@ -174,4 +195,58 @@ TEST_F(AnimationTest, TheBarsFollowTheScreenWhenItChangesSize) {
     EXPECT_EQ(i, 675) << "turns at the new width";
     EXPECT_EQ(host().presents().back().extents.y2, 300);
     for (int x = 0; x < 1024; ++x) ASSERT_EQ(host().pixel(x, 299), host().pixel(x, 0)) << "full height at " << x;
+}
+
+namespace {
+
+// The headless host, counting the pixels written into the buffers it makes.
+class CountingHost final : public toolbox::HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    std::unique_ptr<toolbox::PixelBuffer> allocate(int width, int height) override {
+        return std::make_unique<Counting>(HeadlessHost::allocate(width, height), written);
+    }
+    int64_t written = 0;
+
+private:
+    class Counting final : public toolbox::PixelBuffer {
+    public:
+        Counting(std::unique_ptr<PixelBuffer> pixels, int64_t& written) : pixels_(std::move(pixels)), written_(written) {}
+        pixman_image_t* drawable() override {
+            written_ += int64_t(pixman_image_get_width(image())) * pixman_image_get_height(image());
+            return pixels_->drawable();
+        }
+        pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) override {
+            if (!toolbox::isEmpty(area)) written_ += int64_t(area.x2 - area.x1) * (area.y2 - area.y1);
+            return pixels_->drawable(area, drawing);
+        }
+        pixman_image_t* image() const override { return pixels_->image(); }
+
+    private:
+        std::unique_ptr<PixelBuffer> pixels_;
+        int64_t& written_;
+    };
+};
+
+}  // namespace
+
+// The host shows black from the start: start-up presents nothing, the first present is the
+// first frame's band, and of the whole screen only the bars are ever written.
+TEST(StartUp, TheFirstPresentIsTheFirstBand) {
+    auto made = std::make_unique<CountingHost>(1920, 1080);
+    CountingHost& host = *made;
+    toolbox::Toolbox::start(std::move(made));
+    startProgram();
+    EXPECT_EQ(host.presentCount(), 0u);
+    EXPECT_EQ(host.written, 0);
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 1, nullptr);  // the first frame
+    ASSERT_EQ(host.presents().size(), 1u);
+    const auto& first = host.presents().front().boxes;
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].x1, 0);
+    EXPECT_EQ(first[0].x2, 400);
+    EXPECT_EQ(first[0].y2, 1080);
+    EXPECT_EQ(host.written, 4 * 50 * 1080) << "the four bars";
+    for (int x : {25, 75, 399, 1919}) EXPECT_EQ(host.pixel(x, 540), x % 100 < 50 && x < 350 ? 0xFFFFFFFFu : 0xFF000000u);
 }

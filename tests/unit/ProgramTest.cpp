@@ -36,9 +36,7 @@ TEST_F(ProgramTest, MakeWindowCoversTheMainScreenInBlack) {
     for (int x : {0, 320, 639})
         for (int y : {0, 240, 479}) EXPECT_EQ(host().pixel(x, y), kBlack) << x << "," << y;
     EXPECT_FALSE(host().cursorVisible());
-    const auto& first = host().presents().front().extents;
-    EXPECT_EQ(first.x2 - first.x1, 640);
-    EXPECT_EQ(first.y2 - first.y1, 480);
+    EXPECT_TRUE(host().presents().empty()) << "the screen showed black already";
 }
 
 TEST_F(ProgramTest, DrawWindowLeavesTheCurrentPortAsItFoundIt) {

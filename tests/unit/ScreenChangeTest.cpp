@@ -1,0 +1,54 @@
+// Screen changes at any moment and of any size: nothing is drawn outside a surface (the
+// headless host's buffers end at a page that faults, and the sanitized pass runs this under
+// ASan), and nothing that was to be presented is lost.
+#include "Fixture.h"
+#include "ScreenChanges.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using toolbox::ScreenChange;
+
+struct Changes {
+    const char* name;
+    std::vector<ScreenChange> sizes;  // one after the other, before the next present
+    bool alert;                       // the About alert up meanwhile
+};
+
+void PrintTo(const Changes& c, std::ostream* os) { *os << c.name; }
+
+class SeveralChanges : public ToolboxTest, public ::testing::WithParamInterface<Changes> {};
+
+}  // namespace
+
+TEST_P(SeveralChanges, BeforeTheNextPresentDrawNothingOutsideTheScreen) {
+    const Changes& c = GetParam();
+    startProgram();
+    EventRecord e;
+    WaitNextEvent(everyEvent, &e, 1, nullptr);
+    if (c.alert) host().inject(screen_changes::key('i', true));
+    for (const auto& size : c.sizes) host().injectAt(host().now() + 10ms, size);
+    if (c.alert) host().injectAt(host().now() + 200ms, screen_changes::key(0x0D, false));
+    while (!host().inputExhausted())
+        if (WaitNextEvent(everyEvent, &e, 2, nullptr)) DoEvent(&e);
+    EXPECT_EQ(screen_changes::settleAndCompare(host(), 300, 200), 0);
+}
+
+// The grow then shrink that wrote past the end of the screen's surface first.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SeveralChanges,
+    ::testing::Values(Changes{"GrowThenShrink", {{1920, 1080}, {640, 480}}, false},
+                      Changes{"GrowThenShrinkUnderTheAlert", {{1920, 1080}, {640, 480}}, true},
+                      Changes{"ShrinkThenGrowUnderTheAlert", {{320, 200}, {1920, 1080}}, true},
+                      Changes{"BackToTheSameSize", {{1920, 1080}, {640, 480}, {640, 480}}, true},
+                      Changes{"OnePixelAndTheLargest", {{1, 1}, {8192, 1}, {1, 8192}, {8192, 8192}}, true},
+                      Changes{"TallThenWide", {{2000, 20}, {20, 2000}, {300, 300}}, true}),
+    caseName);
+
+TEST_F(ToolboxTest, ARandomScriptOfScreenChangesWithAFixedSeed) {
+    const auto figures = screen_changes::play(host(), 20240612, 160);
+    EXPECT_GT(figures.screenChanges, 60);
+    EXPECT_GT(figures.alerts, 10);
+    EXPECT_GT(figures.presents, 100u);
+    EXPECT_EQ(screen_changes::settleAndCompare(host(), 700, 300), 0);
+}
