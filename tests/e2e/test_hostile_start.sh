@@ -64,6 +64,13 @@ for row in "${cases[@]}"; do
     echo "$name: status 1 after $elapsed ms: $(cat "$SCRATCH/err")"
 done
 
+# An argument is a line's peer text too: it comes back printable.
+status=0
+"$BARSLIDE" $'x\e]0;owned\a\e[2J' >"$SCRATCH/out" 2>"$SCRATCH/err" || status=$?
+[ "$status" -eq 2 ] || fail "an unknown argument: exit status $status, wanted 2"
+[ "$(cat "$SCRATCH/err")" = "barslide: unknown argument 'x?]0;owned??[2J' (see barslide --help)" ] ||
+    fail "an unknown argument comes back as $(cat -v "$SCRATCH/err")"
+
 # Asked to quit while the server keeps start-up waiting.
 start_fake silent
 env -u WAYLAND_DISPLAY --default-signal=INT DISPLAY="$FAKE_DISPLAY" "$BARSLIDE" >"$SCRATCH/out" 2>"$SCRATCH/err" &
