@@ -100,6 +100,7 @@ TEST_F(AuthorityFiles, RefusedBeforeTheyAreRead) {
          "a FIFO, not a regular file"},
         {"a directory", [](const std::string& d) { return d; }, "a directory, not a regular file"},
         {"a device", [](const std::string&) { return std::string("/dev/zero"); }, "a device, not a regular file"},
+        {"the null device", [](const std::string&) { return std::string("/dev/null"); }, ""},
         {"2 GiB", [&](const std::string& d) { return sparse(d + "/big", off_t(2) << 30); },
          "2147483648 bytes, more than the 1 MiB an authority file may hold"},
         {"1 MiB and a byte", [&](const std::string& d) { return sparse(d + "/big", off_t(kLargestAuthorityFile) + 1); },

@@ -2,6 +2,7 @@
 
 #include <X11/Xauth.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace toolbox {
 
@@ -25,7 +26,9 @@ std::string authorityFileFault() {
     // it wanted one.
     if (!name || !*name || stat(name, &about) != 0) return {};
     const std::string file = std::string("cannot use the X authority file ") + name + ": it is ";
-    if (!S_ISREG(about.st_mode)) return file + kindOf(about.st_mode) + ", not a regular file";
+    // XAUTHORITY=/dev/null is the usual way to say "no cookies", and reads as an empty file.
+    const bool nullDevice = S_ISCHR(about.st_mode) && about.st_rdev == makedev(1, 3);
+    if (!S_ISREG(about.st_mode) && !nullDevice) return file + kindOf(about.st_mode) + ", not a regular file";
     if (std::uintmax_t(about.st_size) > kLargestAuthorityFile)
         return file + std::to_string(about.st_size) + " bytes, more than the " +
                std::to_string(kLargestAuthorityFile >> 20) + " MiB an authority file may hold";

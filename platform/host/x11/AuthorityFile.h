@@ -12,8 +12,8 @@ namespace toolbox {
 // forwarded displays leave a few thousand entries.
 constexpr std::uintmax_t kLargestAuthorityFile = std::uintmax_t(1) << 20;
 
-// Empty when xcb may read the file (or there is none, which it takes as no cookie); otherwise
-// why it may not, as a line to print.
+// Empty when xcb may read the file (a regular file of a sane size, or the null device), or
+// there is none, which it takes as no cookie; otherwise why it may not, as a line to print.
 std::string authorityFileFault();
 
 }  // namespace toolbox
