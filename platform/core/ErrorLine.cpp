@@ -62,16 +62,21 @@ bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    // How many continuation bytes the UTF-8 sequence under way still has.
+    int continuing = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         // C1 controls: as UTF-8 (U+0080 to U+009F, 0xC2 then 0x80..0x9F), or as single bytes
-        // that no UTF-8 sequence starts with and a terminal in an 8-bit mode obeys.
+        // outside any UTF-8 sequence, which a terminal in an 8-bit mode obeys.
         const bool c1Utf8 = c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
                             static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+        const bool inSequence = continuing > 0 && c >= 0x80 && c <= 0xBF;
+        continuing = inSequence ? continuing - 1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
         if (c1Utf8) {
             out += '?';
             ++i;
-        } else if (isControl(c)) {
+            continuing = 0;
+        } else if (isControl(c) || (!inSequence && c >= 0x80 && c <= 0x9F)) {
             out += '?';
         } else {
             out += char(c);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "ProgramInfo.h"
+#include "core/ErrorLine.h"
 #include "core/ProcessStart.h"
 
 namespace {
@@ -37,8 +38,9 @@ void openClosedStandardDescriptors() {
 }
 
 [[noreturn]] void refuse(const char* what, const char* argument) {
-    std::fprintf(stderr, "%s: %s argument '%s' (see %s --help)\n", program::kName, what, argument,
-                 program::kName);
+    // The argument as a terminal cannot obey it: a line on stderr is no way in for escapes.
+    std::fprintf(stderr, "%s: %s argument '%s' (see %s --help)\n", program::kName, what,
+                 toolbox::printable(argument).c_str(), program::kName);
     std::exit(kBadArgument);
 }
 

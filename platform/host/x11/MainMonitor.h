@@ -1,5 +1,6 @@
 // Where the main screen lies among the X screen's monitors: RandR's primary monitor, else its
-// first, else the whole X screen when the server has no monitors to tell of.
+// first, else the whole X screen as it is now, when no monitor is active or the server has
+// none to tell of.
 #pragma once
 
 #include <pixman.h>

@@ -1,6 +1,10 @@
 #include "host/x11/X11Connection.h"
 
 #include "core/ErrorLine.h"
+#include "host/x11/AuthorityFile.h"
+#include "host/x11/ConnectionCause.h"
+#include "host/x11/DisplayProbe.h"
+#include "host/x11/ServerSetup.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -66,29 +70,25 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
         cause = "no display: DISPLAY is not set";
         return nullptr;
     }
+    cause = authorityFileFault();
+    if (!cause.empty()) return nullptr;
+    ConnectionAttempt attempt;
+    attempt.display = display;
     int screen = 0;
-    std::string refusal;
     xcb_connection_t* connection;
     {
         StderrCapture capture;
         connection = xcb_connect(display, &screen);
-        refusal = capture.text();
+        attempt.refusal = capture.text();
     }
-    const std::string where = std::string("the X server at DISPLAY=") + display;
-    switch (xcb_connection_has_error(connection)) {
-    case 0: break;
-    case XCB_CONN_CLOSED_PARSE_ERR:
-        cause = std::string("cannot open the display: DISPLAY=") + display + " is not a valid display name";
-        break;
-    case XCB_CONN_CLOSED_INVALID_SCREEN:
-        cause = std::string("cannot open the display: DISPLAY=") + display + " names a screen the server lacks";
-        break;
-    case XCB_CONN_ERROR:
-        cause = refusal.empty() ? "cannot reach " + where + " (is it running?)"
-                                : where + " refused the connection: " + refusal;
-        break;
-    default: cause = "cannot open " + where + ": the connection failed"; break;
+    attempt.error = xcb_connection_has_error(connection);
+    if (attempt.error == XCB_CONN_ERROR && attempt.refusal.empty()) attempt.probe = probeDisplay(display);
+    if (attempt.error == 0) {
+        // xcb holds the setup as it came: its first eight bytes, then `length` words.
+        const auto* setup = xcb_get_setup(connection);
+        attempt.malformed = setupFault({reinterpret_cast<const uint8_t*>(setup), 8 + size_t(setup->length) * 4});
     }
+    cause = connectionCause(attempt);
     if (!cause.empty()) {
         xcb_disconnect(connection);
         return nullptr;

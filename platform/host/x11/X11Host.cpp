@@ -12,14 +12,20 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
 
+#include "host/StartupDeadline.h"
+#include "host/x11/ConnectionCause.h"
 #include "host/x11/MainMonitor.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
 
 namespace {
+
+// As long as the Wayland host waits for its compositor's first answers.
+constexpr std::chrono::seconds kAnswerWithin{5};
 
 HostModifiers modifiersOf(uint16_t state) {
     return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
@@ -38,10 +44,15 @@ bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
 }  // namespace
 
 std::unique_ptr<Host> X11Host::open(std::string& cause) {
-    auto x = X11Connection::open(cause);
-    if (!x) return nullptr;
-    std::unique_ptr<X11Host> host(new X11Host(std::move(x)));
-    if (!host->start(cause)) return nullptr;
+    // Made first, so that the quit signals wait for its descriptor from here on: one that
+    // comes while the server keeps start-up waiting ends it through the deadline's watch.
+    std::unique_ptr<X11Host> host(new X11Host());
+    const char* display = std::getenv("DISPLAY");
+    // The connection, the extensions' answers, the monitors and the window: all of start-up.
+    const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin),
+                                   host->signals_.fd());
+    host->x_ = X11Connection::open(cause);
+    if (!host->x_ || !host->start(cause)) return nullptr;
     return host;
 }
 

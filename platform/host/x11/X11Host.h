@@ -32,7 +32,7 @@ public:
     void restore() override;
 
 private:
-    explicit X11Host(std::unique_ptr<X11Connection> x) : x_(std::move(x)) {}
+    X11Host() = default;
     bool start(std::string& cause);
     void startExtensions();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
