@@ -17,10 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(StartupDeadline, EndsTheProcessWithItsLineOnTheStderrItBeganWith) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const StartupDeadline deadline(50ms, "the X server at DISPLAY=:7 did not answer within 5 s", -1);
+            const StartupDeadline deadline(50ms, "the X server at DISPLAY=:7 did not answer within 5 s");
             // As while xcb connects: stderr caught in a pipe for the server's refusal.
             int ends[2];
             if (pipe(ends) != 0 || dup2(ends[1], STDERR_FILENO) < 0) std::_Exit(3);
@@ -31,10 +30,9 @@ TEST(StartupDeadline, EndsTheProcessWithItsLineOnTheStderrItBeganWith) {
 }
 
 TEST(StartupDeadline, DisarmedSaysNothing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            { const StartupDeadline deadline(50ms, "too late", -1); }
+            { const StartupDeadline deadline(50ms, "too late"); }
             std::this_thread::sleep_for(300ms);
             std::_Exit(0);
         },
@@ -42,11 +40,10 @@ TEST(StartupDeadline, DisarmedSaysNothing) {
 }
 
 TEST(StartupDeadline, AQuitSignalMeanwhileEndsStartUpWithZero) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             const QuitSignals signals;
-            const StartupDeadline deadline(10s, "too late", signals.fd());
+            const StartupDeadline deadline(10s, "too late");
             kill(getpid(), SIGTERM);
             std::this_thread::sleep_for(5s);
             std::_Exit(2);

@@ -45,12 +45,11 @@ bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
 
 std::unique_ptr<Host> X11Host::open(std::string& cause) {
     // Made first, so that the quit signals wait for its descriptor from here on: one that
-    // comes while the server keeps start-up waiting ends it through the deadline's watch.
+    // comes while the server keeps start-up waiting ends it through the deadline's ticks.
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
-    const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin),
-                                   host->signals_.fd());
+    const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
     host->x_ = X11Connection::open(cause);
     if (!host->x_ || !host->start(cause)) return nullptr;
     return host;
