@@ -15,7 +15,8 @@ namespace toolbox {
 
 class ShmBuffer {
 public:
-    // Throws std::bad_alloc when the memory cannot be had.
+    // Throws std::bad_alloc when the memory cannot be had; ends the process with one line when
+    // no descriptor can be had for it.
     ShmBuffer(wl_shm* shm, int width, int height);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;

@@ -32,7 +32,7 @@ bool WaylandWindow::create(std::string& cause) {
     wl_surface_commit(surface_.get());
     constexpr int kAnswerSeconds = 5;
     if (!wayland_.waitFor([this] { return configured_; }, kAnswerSeconds)) {
-        cause = "the Wayland compositor at " + wayland_.where() + " did not configure the window";
+        cause = wayland_.gaveUp("did not configure the window within " + std::to_string(kAnswerSeconds) + " s");
         return false;
     }
     if (width_ <= 0 || height_ <= 0) {
