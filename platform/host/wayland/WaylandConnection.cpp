@@ -251,7 +251,7 @@ std::string WaylandConnection::breakage() const {
 
 std::string WaylandConnection::gaveUp(const std::string& timedOut) const {
     if (!wl_display_get_error(display_)) return "the Wayland compositor at " + where_ + " " + timedOut;
-    return "the Wayland compositor at " + where_ + " could not be started on: " + breakage();
+    return "start-up on the Wayland compositor at " + where_ + " failed: " + breakage();
 }
 
 void WaylandConnection::fail() const { fatal(breakage()); }
