@@ -7,9 +7,14 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_weston headless 640x480
+# Runs COMMAND with at most FILES descriptors, the standard three open and no others (what the
+# test runner left open would count).
 limited() {
-    local files=$1
+    local files=$1 fd
     shift
+    for fd in $(ls "/proc/$BASHPID/fd"); do
+        [ "$fd" -le 2 ] || eval "exec $fd>&-" 2>/dev/null || true
+    done
     ulimit -n "$files"
     exec "$@"
 }

@@ -131,6 +131,10 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
             .description = ignoreEvent<wl_output*, const char*>};
         c.output_.reset(static_cast<wl_output*>(bind(wl_output_interface, 2)));
         wl_output_add_listener(c.output_.get(), &kOutput, &c);
+    } else if (offered == wp_presentation_interface.name && !c.presentation_) {
+        // Its times are kept as told, on the compositor's presentation clock; only the
+        // refresh, a duration, is set against the host's own clock, so clock_id is not needed.
+        c.presentation_.reset(static_cast<wp_presentation*>(bind(wp_presentation_interface, 1)));
     } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && !c.idleInhibit_) {
         c.idleInhibit_.reset(
             static_cast<zwp_idle_inhibit_manager_v1*>(bind(zwp_idle_inhibit_manager_v1_interface, 1)));
@@ -150,6 +154,7 @@ void WaylandConnection::outputMode(void* data, wl_output*, uint32_t flags, int32
 }
 
 WaylandConnection::~WaylandConnection() {
+    presentation_.reset();
     idleInhibit_.reset();
     output_.reset();
     shell_.reset();

@@ -37,6 +37,8 @@ public:
     // headless backend has no seat).
     WlSeat bindSeat() const;
     zwp_idle_inhibit_manager_v1* idleInhibitManager() const { return idleInhibit_.get(); }
+    // The presentation-time protocol, when the compositor offers it: when each frame was shown.
+    wp_presentation* presentation() const { return presentation_.get(); }
     // The current mode of the first output; 0 x 0 until the compositor has told it.
     int outputWidth() const { return outputWidth_; }
     int outputHeight() const { return outputHeight_; }
@@ -97,6 +99,7 @@ private:
     uint32_t seatName_ = 0, seatVersion_ = 0;
     WlOutput output_;
     IdleInhibitManager idleInhibit_;
+    WpPresentation presentation_;
     int outputWidth_ = 0, outputHeight_ = 0;
 };
 
