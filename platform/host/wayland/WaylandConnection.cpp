@@ -12,7 +12,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace toolbox {
 
@@ -211,9 +210,16 @@ void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
 
 void WaylandConnection::dispatchArrived() { wait({}, std::chrono::steady_clock::now()); }
 
-bool WaylandConnection::takeQuit() { return std::exchange(quitAsked_, false); }
+bool WaylandConnection::takeQuit() {
+    if (!quitAsked_) return false;
+    quitAsked_ = false, quitting_ = true;
+    return true;
+}
 
 void WaylandConnection::waitInDrawing() {
+    // A quit signal already handed on may not have reached the program yet: a timer's drawing
+    // can come before the event is read.
+    if (quitting_) quitNow();
     wait({}, std::nullopt);
     if (quitAsked_) quitNow();
 }

@@ -60,7 +60,7 @@ public:
     // The wait of a drawing that has no buffer to draw into: no deadline, for a compositor
     // that is only slow must find the program still there. A quit signal here ends the
     // process at once, with status 0, as the program's quit would, and without a word to the
-    // compositor, which may be stopped.
+    // compositor, which may be stopped. So does one handed on already as a quit request.
     void waitInDrawing();
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
@@ -91,7 +91,8 @@ private:
     wl_display* display_;
     std::string where_;
     QuitSignals signals_;
-    bool quitAsked_ = false;
+    // A quit signal came and is not handed on yet; one was handed on as a quit request.
+    bool quitAsked_ = false, quitting_ = false;
     WlRegistry registry_;
     WlCompositor compositor_;
     WlShm shm_;
