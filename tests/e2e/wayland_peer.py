@@ -7,8 +7,10 @@ status.
                                        on its registry, whose message carries terminal escapes
   wayland_peer.py close COMMAND...     closes the connection at once
   wayland_peer.py garbage COMMAND...   sends an event its sender does not have
+  wayland_peer.py silent COMMAND...    reads the client's requests and never answers
 """
 import os
+import signal
 import socket
 import struct
 import subprocess
@@ -28,7 +30,7 @@ def string(text):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("error", "close", "garbage"):
+    if len(argv) < 3 or argv[1] not in ("error", "close", "garbage", "silent"):
         print(__doc__, file=sys.stderr)
         return 2
     mode, command = argv[1], argv[2:]
@@ -39,6 +41,8 @@ def main(argv):
     theirs.close()
     if mode == "close":
         ours.close()
+    elif mode == "silent":
+        pass
     elif mode == "garbage":
         # An event wl_display does not have.
         ours.sendall(message(1, 9, b""))
@@ -46,12 +50,17 @@ def main(argv):
         # wl_display.get_registry made wl_registry@2; wl_display.error(object, code, message).
         ours.recv(4096)
         ours.sendall(message(1, 0, struct.pack("<II", 2, 0) + string(ESCAPED_MESSAGE)))
-    try:
-        return client.wait(timeout=20)
-    except subprocess.TimeoutExpired:
+    # A wait with a timeout polls; this one ends as the client does, or 20 s after start.
+    def give_up(*_):
         client.kill()
         print("the client still ran 20 s after start", file=sys.stderr)
-        return 124
+        sys.exit(124)
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(20)
+    status = client.wait()
+    # At once, as the client's own end: the interpreter's teardown takes a while.
+    os._exit(status if status >= 0 else 128 - status)
 
 
 if __name__ == "__main__":
