@@ -1,7 +1,12 @@
 #include "host/wayland/ShmBuffer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
+#include <string>
+
+#include "core/ErrorLine.h"
 
 namespace toolbox {
 
@@ -9,7 +14,12 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height) {
     // A pool may not be empty: a buffer of nothing still has a pixel.
     const int columns = std::max(width, 1), rows = std::max(height, 1), stride = columns * 4;
     memory_ = SharedMemory::make(size_t(stride) * size_t(rows));
-    if (!memory_) throw std::bad_alloc();
+    if (!memory_) {
+        // Out of descriptors is no shortage of memory, and the line says which it is.
+        if (errno == EMFILE || errno == ENFILE)
+            fatal(std::string("cannot share pixels with the Wayland compositor: ") + std::strerror(errno));
+        throw std::bad_alloc();
+    }
     // The pool goes as soon as its one buffer is made: the buffer keeps the memory mapped on
     // the compositor's side.
     wl_shm_pool* shared = wl_shm_create_pool(shm, memory_->fd(), int32_t(memory_->size()));

@@ -15,7 +15,8 @@ namespace toolbox {
 
 class ShmBuffer {
 public:
-    // Throws std::bad_alloc when the memory cannot be had.
+    // Throws std::bad_alloc when the memory cannot be had; ends the process with one line when
+    // no descriptor can be had for it.
     ShmBuffer(wl_shm* shm, int width, int height);
     ~ShmBuffer();
     ShmBuffer(const ShmBuffer&) = delete;
@@ -26,8 +27,10 @@ public:
     int width() const { return pixman_image_get_width(image_.get()); }
     int height() const { return pixman_image_get_height(image_.get()); }
 
-    // Attached to the surface and committed: the compositor reads it until it releases it.
-    void attach() { held_ = true, shown_ = true; }
+    // Attached to the surface; committed, the compositor reads it until it releases it. A
+    // buffer replaced before its commit was never the compositor's.
+    void attach() { shown_ = true; }
+    void committed() { held_ = true; }
     // Another buffer took its place on the surface; the compositor still holds it until release.
     void replaced() { shown_ = false; }
     // Safe to draw into: the compositor has let go of it, and the surface does not show it

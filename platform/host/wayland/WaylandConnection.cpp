@@ -1,15 +1,17 @@
 #include "host/wayland/WaylandConnection.h"
 
-#include "core/ErrorLine.h"
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstdarg>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include "core/ErrorLine.h"
+#include "host/wayland/WaylandLog.h"
 
 namespace toolbox {
 
@@ -18,22 +20,6 @@ namespace {
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-// libwayland's own messages, one line each. The compositor's protocol error comes this way
-// too, as "interface@id: error code: message": it is the line the process ends with, and
-// nothing else is said of it.
-void routeLog(const char* format, va_list args) {
-    std::array<char, 1024> text{};
-    std::vsnprintf(text.data(), text.size(), format, args);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
-    size_t length = std::strlen(text.data());
-    while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
-    char interface[64];
-    unsigned id = 0;
-    int code = 0;
-    const bool protocolError = std::sscanf(text.data(), "%63[^@ ]@%u: error %d:", interface, &id, &code) == 3;
-    sayLine(std::string(protocolError ? "Wayland protocol error: " : "libwayland: ") + text.data());
 }
 
 void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
@@ -57,10 +43,28 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
         cause = unreachable + "XDG_RUNTIME_DIR is not set";
         return nullptr;
     }
-    wl_log_set_handler_client(routeLog);
+    // libwayland refuses a WAYLAND_SOCKET that is not a number without a reason (errno as it
+    // was), and a descriptor of another kind only once it has failed to read from it.
+    if (!socket.empty()) {
+        char* end = nullptr;
+        errno = 0;
+        const long fd = std::strtol(socket.c_str(), &end, 10);
+        struct stat about;
+        if (errno || end == socket.c_str() || *end || fd < 0 || fd > INT_MAX) {
+            cause = unreachable + "not a descriptor number";
+            return nullptr;
+        }
+        if (fstat(int(fd), &about) != 0 || !S_ISSOCK(about.st_mode)) {
+            cause = unreachable + (errno ? std::strerror(errno) : "the descriptor is not a socket");
+            return nullptr;
+        }
+    }
+    WaylandLog::install();
+    errno = 0;
     wl_display* display = wl_display_connect(nullptr);
     if (!display) {
-        cause = unreachable + std::strerror(errno);
+        const std::string& said = WaylandLog::said();
+        cause = unreachable + (errno ? std::strerror(errno) : said.empty() ? "libwayland gave no reason" : said);
         return nullptr;
     }
     std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, where));
@@ -77,9 +81,7 @@ bool WaylandConnection::bindGlobals(std::string& cause) {
     constexpr int kAnswerSeconds = 5;
     for (int i = 0; i < 2; ++i) {
         if (roundtrip(kAnswerSeconds)) continue;
-        const int error = wl_display_get_error(display_);
-        cause = "the Wayland compositor at " + where_ + " did not answer" +
-                (error ? std::string(": ") + std::strerror(error) : " within " + std::to_string(kAnswerSeconds) + " s");
+        cause = gaveUp("did not answer within " + std::to_string(kAnswerSeconds) + " s");
         return false;
     }
     const char* missing = !compositor_ ? "wl_compositor"
@@ -121,6 +123,10 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
             .description = ignoreEvent<wl_output*, const char*>};
         c.output_.reset(static_cast<wl_output*>(bind(wl_output_interface, 2)));
         wl_output_add_listener(c.output_.get(), &kOutput, &c);
+    } else if (offered == wp_presentation_interface.name && !c.presentation_) {
+        // Its times are kept as told, on the compositor's presentation clock; only the
+        // refresh, a duration, is set against the host's own clock, so clock_id is not needed.
+        c.presentation_.reset(static_cast<wp_presentation*>(bind(wp_presentation_interface, 1)));
     } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && !c.idleInhibit_) {
         c.idleInhibit_.reset(
             static_cast<zwp_idle_inhibit_manager_v1*>(bind(zwp_idle_inhibit_manager_v1_interface, 1)));
@@ -140,6 +146,7 @@ void WaylandConnection::outputMode(void* data, wl_output*, uint32_t flags, int32
 }
 
 WaylandConnection::~WaylandConnection() {
+    presentation_.reset();
     idleInhibit_.reset();
     output_.reset();
     shell_.reset();
@@ -164,10 +171,11 @@ bool WaylandConnection::pump(std::span<pollfd> others, Deadline deadline) {
         wl_display_cancel_read(display_);
         return false;
     }
-    std::array<pollfd, 4> fds{};
+    std::array<pollfd, 5> fds{};
     fds[0] = {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), 0};
-    const size_t count = 1 + std::min(others.size(), fds.size() - 1);
-    std::copy_n(others.begin(), count - 1, fds.begin() + 1);
+    fds[1] = {signals_.fd(), POLLIN, 0};
+    const size_t count = 2 + std::min(others.size(), fds.size() - 2);
+    std::copy_n(others.begin(), count - 2, fds.begin() + 2);
     timespec timeout{};
     if (deadline) {
         using std::chrono::nanoseconds;
@@ -175,14 +183,18 @@ bool WaylandConnection::pump(std::span<pollfd> others, Deadline deadline) {
             0, std::chrono::duration_cast<nanoseconds>(*deadline - std::chrono::steady_clock::now()).count());
         timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
     }
-    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, nullptr) < 0) fds[0].revents = 0;
-    for (size_t i = 1; i < count; ++i) others[i - 1].revents = fds[i].revents;
+    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, signals_.waitMask()) < 0)
+        for (auto& fd : fds) fd.revents = 0;
+    for (size_t i = 2; i < count; ++i) others[i - 2].revents = fds[i].revents;
+    if (signals_.take(fds[1].revents)) quitAsked_ = true;
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         if (wl_display_read_events(display_) < 0) return false;
     } else {
         wl_display_cancel_read(display_);
     }
-    return wl_display_dispatch_pending(display_) >= 0;
+    if (wl_display_dispatch_pending(display_) < 0) return false;
+    WaylandLog::forget();
+    return true;
 }
 
 void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
@@ -190,6 +202,26 @@ void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
 }
 
 void WaylandConnection::dispatchArrived() { wait({}, std::chrono::steady_clock::now()); }
+
+bool WaylandConnection::takeQuit() {
+    if (!quitAsked_) return false;
+    quitAsked_ = false, quitting_ = true;
+    return true;
+}
+
+void WaylandConnection::waitInDrawing() {
+    // A quit signal already handed on may not have reached the program yet: a timer's drawing
+    // can come before the event is read.
+    if (quitting_) quitNow();
+    wait({}, std::nullopt);
+    if (quitAsked_) quitNow();
+}
+
+void WaylandConnection::quitNow() {
+    // The compositor lets go of whatever a client made once its connection closes; nothing
+    // more is sent to it, as it may be stopped with its socket full.
+    std::_Exit(EXIT_SUCCESS);
+}
 
 bool WaylandConnection::roundtrip(int seconds) {
     static constexpr wl_callback_listener kDone{
@@ -205,19 +237,27 @@ bool WaylandConnection::waitFor(const std::function<bool()>& done, int seconds) 
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         if (!pump({}, deadline)) return false;
+        // Nothing is on the screen yet, and the program has nothing to save.
+        if (quitAsked_) quitNow();
     }
     return true;
 }
 
-void WaylandConnection::fail() const {
-    const wl_interface* interface = nullptr;
-    wl_display_get_protocol_error(display_, &interface, nullptr);
-    // An error the compositor sent names its object's interface, and libwayland has told it
-    // already, through routeLog.
-    const bool garbled = wl_display_get_error(display_) == EPROTO;
-    if (interface) std::_Exit(EXIT_FAILURE);
-    fatal(garbled ? "the Wayland compositor sent a message that cannot be read"
-                  : "lost the connection to the Wayland compositor");
+std::string WaylandConnection::breakage() const {
+    if (!WaylandLog::protocolError().empty()) return "Wayland protocol error: " + WaylandLog::protocolError();
+    // libwayland gave up on the connection itself (a request it could not make or send).
+    if (!WaylandLog::said().empty()) return "the connection to the Wayland compositor failed: " + WaylandLog::said();
+    const int error = wl_display_get_error(display_);
+    if (error == EPROTO) return "the Wayland compositor sent a message that cannot be read";
+    if (error == 0 || error == EPIPE || error == ECONNRESET) return "lost the connection to the Wayland compositor";
+    return std::string("lost the connection to the Wayland compositor: ") + std::strerror(error);
 }
+
+std::string WaylandConnection::gaveUp(const std::string& timedOut) const {
+    if (!wl_display_get_error(display_)) return "the Wayland compositor at " + where_ + " " + timedOut;
+    return "start-up on the Wayland compositor at " + where_ + " failed: " + breakage();
+}
+
+void WaylandConnection::fail() const { fatal(breakage()); }
 
 }  // namespace toolbox

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "host/QuitSignals.h"
 #include "host/wayland/WaylandHandles.h"
 
 namespace toolbox {
@@ -33,6 +34,8 @@ public:
     // headless backend has no seat).
     WlSeat bindSeat() const;
     zwp_idle_inhibit_manager_v1* idleInhibitManager() const { return idleInhibit_.get(); }
+    // The presentation-time protocol, when the compositor offers it: when each frame was shown.
+    wp_presentation* presentation() const { return presentation_.get(); }
     // The current mode of the first output; 0 x 0 until the compositor has told it.
     int outputWidth() const { return outputWidth_; }
     int outputHeight() const { return outputHeight_; }
@@ -48,11 +51,23 @@ public:
     void wait(std::span<pollfd> others, Deadline deadline);
     // Dispatches what the compositor has sent already, without waiting.
     void dispatchArrived();
+    // True once if a quit signal came during a wait since the last call. Every wait hears the
+    // quit signals; the host's wait for input turns them into a quit request.
+    bool takeQuit();
+    // The wait of a drawing that has no buffer to draw into: no deadline, for a compositor
+    // that is only slow must find the program still there. A quit signal here ends the
+    // process at once, with status 0, as the program's quit would, and without a word to the
+    // compositor, which may be stopped. So does one handed on already as a quit request.
+    void waitInDrawing();
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
     bool roundtrip(int seconds);
-    // Reads and dispatches until `done` says so; false as roundtrip().
+    // Reads and dispatches until `done` says so; false as roundtrip(). A quit signal meanwhile
+    // ends the process with status 0: these are start-up's waits.
     bool waitFor(const std::function<bool()>& done, int seconds);
+    // The reason for a start-up that gave up: `timedOut` ("did not answer within 5 s"), or why
+    // the connection broke. One phrase, for the start-up line.
+    std::string gaveUp(const std::string& timedOut) const;
     // Ends the process with one line on stderr: the protocol error, or the lost connection.
     [[noreturn]] void fail() const;
 
@@ -61,6 +76,10 @@ private:
     bool bindGlobals(std::string& cause);
     // wait(), telling of a broken connection instead of ending the process.
     bool pump(std::span<pollfd> others, Deadline deadline);
+    [[noreturn]] static void quitNow();
+    // Why the connection broke: the compositor's protocol error, what libwayland said, or
+    // the system's reason.
+    std::string breakage() const;
     static void global(void* connection, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
     static void outputMode(void* connection, wl_output* output, uint32_t flags, int32_t width, int32_t height,
@@ -68,6 +87,9 @@ private:
 
     wl_display* display_;
     std::string where_;
+    QuitSignals signals_;
+    // A quit signal came and is not handed on yet; one was handed on as a quit request.
+    bool quitAsked_ = false, quitting_ = false;
     WlRegistry registry_;
     WlCompositor compositor_;
     WlShm shm_;
@@ -75,6 +97,7 @@ private:
     uint32_t seatName_ = 0, seatVersion_ = 0;
     WlOutput output_;
     IdleInhibitManager idleInhibit_;
+    WpPresentation presentation_;
     int outputWidth_ = 0, outputHeight_ = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "idle-inhibit-unstable-v1-client-protocol.h"
+#include "presentation-time-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace toolbox {
@@ -28,6 +29,8 @@ struct WaylandDestroy {
     void operator()(xdg_toplevel* p) const { xdg_toplevel_destroy(p); }
     void operator()(zwp_idle_inhibit_manager_v1* p) const { zwp_idle_inhibit_manager_v1_destroy(p); }
     void operator()(zwp_idle_inhibitor_v1* p) const { zwp_idle_inhibitor_v1_destroy(p); }
+    void operator()(wp_presentation* p) const { wp_presentation_destroy(p); }
+    void operator()(struct wp_presentation_feedback* p) const { wp_presentation_feedback_destroy(p); }
     void operator()(wl_keyboard* p) const {
         if (wl_keyboard_get_version(p) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
             wl_keyboard_release(p);
@@ -60,6 +63,9 @@ using XdgSurface = WaylandHandle<xdg_surface>;
 using XdgToplevel = WaylandHandle<xdg_toplevel>;
 using IdleInhibitManager = WaylandHandle<zwp_idle_inhibit_manager_v1>;
 using IdleInhibitor = WaylandHandle<zwp_idle_inhibitor_v1>;
+using WpPresentation = WaylandHandle<wp_presentation>;
+// The interface shares its name with the request that makes one: the struct is named as such.
+using WpPresentationFeedback = WaylandHandle<struct wp_presentation_feedback>;
 
 // A listener's entry for an event the host has no use for.
 template <typename... Args>

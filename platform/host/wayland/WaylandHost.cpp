@@ -32,7 +32,7 @@ void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pix
 }
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {
-    std::array<pollfd, 2> fds{};
+    std::array<pollfd, 1> fds{};
     // Every call waits at least once, if only for no time, so that input is seen even by a
     // caller whose deadline has always passed.
     bool waited = false;
@@ -48,8 +48,8 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
             return input;
         }
         // The other descriptors are read only once the wait says they have something.
-        if (fds[0].revents && signals_.take()) return QuitRequest{};
-        if (fds[1].revents && inhibit_) inhibit_->process();
+        if (wayland_->takeQuit()) return QuitRequest{};
+        if (fds[0].revents && inhibit_) inhibit_->process();
         const Instant now = Clock::now();
         if (seat_) {
             seat_->repeat(now);
@@ -60,8 +60,7 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         std::optional<Instant> wake = deadline;
         if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
             wake = wake ? std::min(*wake, *repeat) : *repeat;
-        fds = {pollfd{signals_.fd(), POLLIN, 0},
-               pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
+        fds = {pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
         wayland_->wait(fds, wake);
         waited = true;
     }

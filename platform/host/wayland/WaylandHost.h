@@ -11,7 +11,6 @@
 
 #include "host/Host.h"
 #include "host/Keyboard.h"
-#include "host/QuitSignals.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/wayland/WaylandConnection.h"
 #include "host/wayland/WaylandPicture.h"
@@ -40,7 +39,6 @@ private:
     // Declared first, so that it goes last, after every object made on it.
     std::unique_ptr<WaylandConnection> wayland_;
     std::deque<HostInput> inputs_;
-    QuitSignals signals_;
     Keyboard keyboard_;
     std::unique_ptr<WaylandWindow> window_;
     std::unique_ptr<WaylandPicture> picture_;

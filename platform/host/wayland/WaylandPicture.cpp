@@ -107,9 +107,9 @@ void WaylandPicture::compose(WaylandPixels& source, int x, int y, std::span<cons
 void WaylandPicture::attach(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> boxes) {
     // Shown already and not drawn into since: the surface shows these pixels.
     if (buffer == shown_) return;
-    window_.show(buffer->get(), boxes);
     if (shown_) shown_->replaced();
     buffer->attach();
+    window_.show(buffer, boxes);
     shown_ = buffer;
 }
 

@@ -81,8 +81,12 @@ void WaylandPixels::makeCurrentWritable() {
         copies_[count_] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
         next = count_++;
     }
+    // Every copy is held: the compositor has not read the last ones yet. The drawing waits
+    // for a release rather than skip the frame or draw into a fourth copy: a compositor that
+    // holds three buffers is stopped or far behind, and a frame skipped or buffered would not
+    // show any sooner. The wait hears the quit signals, which end the process from here.
     while (next == kMostCopies) {
-        wayland_.wait({}, std::nullopt);
+        wayland_.waitInDrawing();
         next = writable();
     }
     source_ = current_;

@@ -25,6 +25,10 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_toplevel_set_app_id(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_title(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
+    clock_ = std::make_unique<WaylandFrameClock>(wayland_, surface_.get(), [this] {
+        commit();
+        wayland_.flush();
+    });
     if (auto* manager = wayland_.idleInhibitManager())
         idleInhibitor_.reset(zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface_.get()));
     // Committed without a buffer: the compositor answers with the first configure, and nothing
@@ -32,7 +36,7 @@ bool WaylandWindow::create(std::string& cause) {
     wl_surface_commit(surface_.get());
     constexpr int kAnswerSeconds = 5;
     if (!wayland_.waitFor([this] { return configured_; }, kAnswerSeconds)) {
-        cause = "the Wayland compositor at " + wayland_.where() + " did not configure the window";
+        cause = wayland_.gaveUp("did not configure the window within " + std::to_string(kAnswerSeconds) + " s");
         return false;
     }
     if (width_ <= 0 || height_ <= 0) {
@@ -43,6 +47,7 @@ bool WaylandWindow::create(std::string& cause) {
 }
 
 WaylandWindow::~WaylandWindow() {
+    clock_.reset();
     idleInhibitor_.reset();
     toplevel_.reset();
     xdgSurface_.reset();
@@ -86,9 +91,10 @@ void WaylandWindow::close(void* data, xdg_toplevel*) {
     static_cast<WaylandWindow*>(data)->inputs_.push_back(QuitRequest{});
 }
 
-void WaylandWindow::show(wl_buffer* buffer, std::span<const pixman_box32_t> damage) {
+void WaylandWindow::show(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> damage) {
     wl_surface* s = surface_.get();
-    wl_surface_attach(s, buffer, 0, 0);
+    wl_surface_attach(s, buffer->get(), 0, 0);
+    attached_ = buffer;
     for (const auto& b : damage) {
         // At scale 1, with the buffer at the surface's origin, both coordinates are the same.
         if (damageBuffer_)
@@ -96,7 +102,16 @@ void WaylandWindow::show(wl_buffer* buffer, std::span<const pixman_box32_t> dama
         else
             wl_surface_damage(s, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
     }
-    wl_surface_commit(s);
+    if (clock_->ready(Clock::now()))
+        commit();
+    else
+        clock_->hold();
+}
+
+void WaylandWindow::commit() {
+    clock_->committing(Clock::now());
+    wl_surface_commit(surface_.get());
+    attached_->committed();
 }
 
 }  // namespace toolbox

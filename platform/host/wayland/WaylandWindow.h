@@ -12,7 +12,9 @@
 #include <string>
 
 #include "host/Host.h"
+#include "host/wayland/ShmBuffer.h"
 #include "host/wayland/WaylandConnection.h"
+#include "host/wayland/WaylandFrameClock.h"
 
 namespace toolbox {
 
@@ -35,8 +37,9 @@ public:
     // becomes the window's.
     void takeSize();
 
-    // Attaches the buffer, damages the boxes (buffer coordinates) and commits.
-    void show(wl_buffer* buffer, std::span<const pixman_box32_t> damage);
+    // Attaches the buffer and damages the boxes (buffer coordinates); commits when the frame
+    // clock says the compositor is ready for a frame, else once it is.
+    void show(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> damage);
 
 private:
     WaylandWindow(WaylandConnection& wayland, std::deque<HostInput>& inputs) : wayland_(wayland), inputs_(inputs) {}
@@ -44,6 +47,7 @@ private:
     static void configureToplevel(void* window, xdg_toplevel*, int32_t width, int32_t height, wl_array* states);
     static void configureSurface(void* window, xdg_surface* surface, uint32_t serial);
     static void close(void* window, xdg_toplevel*);
+    void commit();
 
     WaylandConnection& wayland_;
     std::deque<HostInput>& inputs_;
@@ -51,6 +55,10 @@ private:
     XdgSurface xdgSurface_;
     XdgToplevel toplevel_;
     IdleInhibitor idleInhibitor_;
+    // Goes before the surface it asks about.
+    std::unique_ptr<WaylandFrameClock> clock_;
+    // The buffer last attached, whose commit may wait for the frame clock.
+    std::shared_ptr<ShmBuffer> attached_;
     bool configured_ = false;
     bool damageBuffer_ = false;
     // The size the last toplevel configure asked for (0: the client's choice).

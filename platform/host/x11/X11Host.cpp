@@ -181,7 +181,7 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent(fds[0].revents != 0))
             if (auto input = translate(*event)) return input;
-        if (fds[1].revents && signals_.take()) return QuitRequest{};
+        if (signals_.take(fds[1].revents)) return QuitRequest{};
         if (fds[2].revents) inhibit_->process();
         const Instant now = Clock::now();
         if (waited && deadline && now >= *deadline) return std::nullopt;
@@ -194,7 +194,7 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
             const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
             timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
         }
-        ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, nullptr);
+        ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, signals_.waitMask());
         waited = true;
     }
 }
