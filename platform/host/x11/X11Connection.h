@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "host/QuitSignals.h"
+
 namespace toolbox {
 
 struct XcbFree {
@@ -40,8 +42,18 @@ public:
     XcbEvent nextEvent(bool read);
     // MIT-SHM's completion event, which tells the server has read a put's pixels.
     void setCompletionEvent(int code) { completion_ = code; }
-    // Until the put numbered `sequence` has completed, reads events and sets them aside.
-    void awaitCompletion(uint32_t sequence);
+    // The Present extension's opcode, whose IdleNotify tells the server is done with a pixmap.
+    void setPresentOpcode(uint8_t opcode) { present_ = opcode; }
+    // A PresentPixmap went out as the request numbered `sequence`, with `serial`. The server
+    // shows one window's presents in the order of their target refreshes, which only grow:
+    // their pixmaps go idle in the order of their serials.
+    void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
+
+    // Until the put numbered `sequence` has completed, or the present of `serial` has gone
+    // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
+    // the wait hears the quit signals, and one of them ends the process at once, status 0.
+    void awaitCompletion(uint32_t sequence, QuitSignals& quit);
+    void awaitIdle(uint32_t serial, QuitSignals& quit);
     void flush();
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
@@ -54,9 +66,19 @@ private:
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
+    // Reads one event, or waits until there may be one; true when it told of reused pixels
+    // and needs no keeping.
+    void readAside(QuitSignals& quit);
+    bool reuseSignal(const xcb_generic_event_t& event);
+
     std::deque<XcbEvent> setAside_;
     int completion_ = -1;
+    int present_ = -1;
     uint32_t completed_ = 0;
+    uint32_t idle_ = 0;
+    struct {
+        uint32_t serial = 0, sequence = 0;
+    } lastPresent_;
 };
 
 }  // namespace toolbox
