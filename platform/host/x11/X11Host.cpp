@@ -128,9 +128,9 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
     if (parts_.empty()) return;
     if (pixels.pixmap() && present_) {
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_);
-        for (const auto& part : parts_)
-            if (sameBox(part, screen)) wholePut_ = sequence;
+        const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
+        const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
+        if (whole) wholePut_ = sequence;
     } else {
         for (const auto& part : parts_) {
             const uint32_t sequence = pixels.segment() ? putShared(pixels, part, x, y, &part == &parts_.back())
@@ -227,8 +227,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     case XCB_EXPOSE: {
         const auto& e = as<xcb_expose_event_t>(event);
-        // Mapping the window exposes all of it, and the first present may have followed.
-        if (int32_t(event.full_sequence - wholePut_) < 0) return std::nullopt;
+        // Mapping the window exposes all of it, and the first present may have followed, or
+        // may be waiting for its refresh.
+        if (int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
+            return std::nullopt;
         return Exposure{e.x, e.y, e.width, e.height};
     }
     case XCB_CONFIGURE_NOTIFY: {

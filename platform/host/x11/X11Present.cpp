@@ -42,7 +42,7 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
 X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 
 uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
-                          std::optional<RefreshClock::Micros> slot) {
+                          std::optional<RefreshClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
     // The update region is in the pixmap's coordinates. The vector keeps its room: after the
     // first frames, no allocation.
@@ -58,6 +58,7 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
                                                  int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_NONE,
                                                  target, 0, 0, 0, nullptr)
                                   .sequence;
+    if (whole) whole_ = serial;
     pixels.presentSent(serial);
     x_.presentSent(serial, sequence);
     return sequence;
@@ -69,6 +70,7 @@ bool X11Present::handle(const xcb_generic_event_t& event) {
     if (generic.extension != opcode_) return false;
     if (generic.event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
         const auto& complete = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event);
+        if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
         if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
             clock_.completed(complete.msc, RefreshClock::Micros(complete.ust));
     }

@@ -39,9 +39,13 @@ public:
 
     // Presents `boxes` (window coordinates, inside the pixmap placed at x, y) for the refresh of
     // `slot`, the moment the frame was meant for; with none, for the first refresh it can reach.
-    // Returns the request's number.
+    // `whole` when they cover the window. Returns the request's number.
     uint32_t send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
-                  std::optional<RefreshClock::Micros> slot);
+                  std::optional<RefreshClock::Micros> slot, bool whole);
+    // True while a present of the whole window waits for its refresh: whatever the window lost
+    // before it is shown again by it. (Events come in the order they happened: an exposure
+    // read before the present's completion happened before its copy.)
+    bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
     // True when `event` was one of Present's, now taken note of.
     bool handle(const xcb_generic_event_t& event);
 
@@ -53,6 +57,7 @@ private:
     uint32_t region_;
     uint32_t events_;
     uint32_t serial_ = 0;
+    uint32_t whole_ = 0, completed_ = 0;
     RefreshClock clock_;
     std::vector<xcb_rectangle_t> rectangles_;
 };
