@@ -1,16 +1,16 @@
 #include "host/x11/X11Present.h"
 
-#include <ctime>
+#include <chrono>
+
+#include "host/Host.h"
 
 namespace toolbox {
 
 namespace {
 
-RefreshClock::Micros monotonicMicros() {
-    // The clock the server's UST counts on.
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return RefreshClock::Micros(t.tv_sec) * 1'000'000 + t.tv_nsec / 1'000;
+// On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
+RefreshClock::Micros nowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
         rectangles_.push_back(xcb_rectangle_t{int16_t(b.x1 - x), int16_t(b.y1 - y), uint16_t(b.x2 - b.x1),
                                               uint16_t(b.y2 - b.y1)});
     xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
-    const RefreshClock::Micros now = monotonicMicros();
+    const RefreshClock::Micros now = nowMicros();
     const uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
     const uint32_t serial = ++serial_;
     const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
