@@ -7,7 +7,9 @@
 #include <xcb/present.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -153,20 +155,22 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
 // as the program's own quit would, with no word to the server, which may never read it again.
 // The server gives back what a gone client held (the window, the cursor, the segments, the
 // screen saver's suspension); the bus drops our inhibition with our connection.
-void X11Connection::readAside(QuitSignals& quit) {
+bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
     XcbEvent event(xcb_poll_for_event(connection_));
     if (event) {
         saw(*event);
         if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
-        return;
+        return true;
     }
     if (xcb_connection_has_error(connection_)) lost();
     std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
-    if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) lost();
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    if (ready < 0 && errno != EINTR) lost();
     if (fds[1].revents && quit.take()) {
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);
     }
+    return ready != 0;
 }
 
 void X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
@@ -179,6 +183,21 @@ void X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
     if (int32_t(serial - idle_) <= 0) return;
     flush();
     while (int32_t(serial - idle_) > 0) readAside(quit);
+}
+
+void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience) {
+    const auto mapped = [&] {
+        return std::any_of(setAside_.begin(), setAside_.end(), [&](const XcbEvent& e) {
+            return (e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+                   reinterpret_cast<const xcb_map_notify_event_t&>(*e).window == window;
+        });
+    };
+    flush();
+    const Instant deadline = Clock::now() + patience;
+    while (!mapped()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !readAside(quit, int(left))) return;
+    }
 }
 
 void X11Connection::flush() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "host/Host.h"
 #include "host/QuitSignals.h"
 
 namespace toolbox {
@@ -54,6 +55,9 @@ public:
     // the wait hears the quit signals, and one of them ends the process at once, status 0.
     void awaitCompletion(uint32_t sequence, QuitSignals& quit);
     void awaitIdle(uint32_t serial, QuitSignals& quit);
+    // Until the server tells `window` is mapped (a window manager maps it when it has placed
+    // it), or `patience` has passed: what is presented before then is lost.
+    void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
     void flush();
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
@@ -66,9 +70,9 @@ private:
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
-    // Reads one event, or waits until there may be one; true when it told of reused pixels
-    // and needs no keeping.
-    void readAside(QuitSignals& quit);
+    // Reads one event, or waits up to `timeoutMs` (-1: for ever) until there may be one;
+    // false when the time ran out.
+    bool readAside(QuitSignals& quit, int timeoutMs = -1);
     bool reuseSignal(const xcb_generic_event_t& event);
 
     std::deque<XcbEvent> setAside_;

@@ -127,6 +127,12 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     for (const auto& b : boxes)
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
     if (parts_.empty()) return;
+    if (!mapSeen_) {
+        // Once, before the first frame: a window manager places the window and maps it a few
+        // milliseconds after it was made, and the frames presented before then would be lost.
+        x_->awaitMapped(window_->id(), signals_, std::chrono::milliseconds(200));
+        mapSeen_ = true;
+    }
     if (pixels.pixmap() && present_) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
@@ -239,7 +245,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         width_ = c.width, height_ = c.height;
         return ScreenChange{width_, height_};
     }
-    case XCB_MAP_NOTIFY: window_->focus(); return std::nullopt;
+    case XCB_MAP_NOTIFY:
+        mapSeen_ = true;
+        window_->focus();
+        return std::nullopt;
     case XCB_FOCUS_OUT:
         // Keys let go of elsewhere are released here never.
         keysDown_.reset();

@@ -58,6 +58,7 @@ private:
     bool hasMonitors_ = false;
     bool shmPixmaps_ = false;
     bool canPresent_ = false;
+    bool mapSeen_ = false;
     // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
     // last wait ended at, until the next wait begins.
     std::optional<RefreshClock::Micros> slot_;

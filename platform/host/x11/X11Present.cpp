@@ -53,10 +53,14 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
     xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
     const RefreshClock::Micros now = nowMicros();
     const uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    // Until a completion has told the server's clock, a frame is copied at once, as a put
+    // would be, not at the next refresh: those are start-up's first frames, on a window just
+    // mapped black, and a refresh's wait there would only delay the first bars.
+    const uint32_t options = target ? XCB_PRESENT_OPTION_NONE : XCB_PRESENT_OPTION_ASYNC;
     const uint32_t serial = ++serial_;
     const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
-                                                 int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, XCB_PRESENT_OPTION_NONE,
-                                                 target, 0, 0, 0, nullptr)
+                                                 int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
+                                                 nullptr)
                                   .sequence;
     if (whole) whole_ = serial;
     pixels.presentSent(serial);
