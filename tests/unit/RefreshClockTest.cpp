@@ -18,6 +18,7 @@ constexpr Micros kXvfb = 16'666;
 struct Completion {
     uint64_t msc;
     Micros ust;
+    bool onRefresh = true;
 };
 
 struct Case {
@@ -29,7 +30,7 @@ struct Case {
 
 RefreshClock clockOf(const std::vector<Completion>& completions) {
     RefreshClock clock;
-    for (const auto& c : completions) clock.completed(c.msc, c.ust);
+    for (const auto& c : completions) clock.completed(c.msc, c.ust, c.onRefresh);
     return clock;
 }
 
@@ -50,6 +51,17 @@ TEST(RefreshClock, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
         {"75 Hz, measured", {{10, 500'000}, {13, 540'000}}, 541'000, 541'500, 14},
         {"75 Hz, three slots on", {{10, 500'000}, {13, 540'000}}, 541'000 + 3 * 13'333, 541'500 + 3 * 13'333, 17},
         {"a clock that went back starts over", {{500, 9'000'000}, {20, 1'000'000}}, 1'001'000, 1'001'500, 21},
+        // Xvfb counts a refresh from half an interval before it: two frames copied as they
+        // came, a millisecond apart, may be a refresh apart.
+        {"frames copied as they came only aim the first frame",
+         {{100, 1'000'000 - 1'000, false}, {101, 1'000'000, false}},
+         1'002'000, 1'002'500, 101},
+        {"then the first completion on a refresh sets the clock",
+         {{100, 1'000'000 - 1'000, false}, {101, 1'000'000, false}, {104, 1'050'000}, {107, 1'100'000}},
+         1'100'000 + 1'000, 1'100'000 + 1'500, 108},
+        {"a late frame copied off the refresh leaves the clock where it was",
+         {{97, 1'000'000 - 3 * kXvfb}, {100, 1'000'000}, {103, 1'000'000 + 3 * kXvfb + 9'000}},
+         1'000'000 + 3 * kXvfb + 1'000, 1'000'000 + 3 * kXvfb + 1'500, 104},
     };
     for (const auto& c : cases) {
         RefreshClock clock = clockOf(c.completions);

@@ -12,24 +12,35 @@ int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b != 0 && (a < 0) !
 }  // namespace
 
 RefreshClock::Micros RefreshClock::interval() const {
-    if (msc_ <= anchorMsc_) return kAssumedInterval;
+    if (rough_ || msc_ <= anchorMsc_) return kAssumedInterval;
     return std::max<Micros>(1, (ust_ - anchorUst_) / Micros(msc_ - anchorMsc_));
 }
 
-void RefreshClock::completed(uint64_t msc, Micros ust) {
-    if (!known_ || msc < msc_) {
+void RefreshClock::completed(uint64_t msc, Micros ust, bool onRefresh) {
+    if (!onRefresh) {
+        // A frame copied when it came, not at a refresh: its time is no refresh's, but its
+        // count is near enough to aim the first frames with.
+        if (!known_) known_ = rough_ = true, msc_ = msc, ust_ = ust;
+        return;
+    }
+    if (!known_ || rough_ || msc < msc_) {
         // The first, or a clock that went back (another monitor, a server reset): start over.
-        known_ = true;
+        if (known_ && !rough_) last_ = 0, lastSlot_.reset();
+        known_ = true, rough_ = false, misses_ = 0;
         anchorMsc_ = msc_ = msc, anchorUst_ = ust_ = ust;
-        last_ = 0;
-        lastSlot_.reset();
         return;
     }
     if (msc == msc_) return;
-    // A completion far from where the clock puts its refresh: the display's mode changed, or
-    // the window moved to another monitor. The interval is measured afresh from the last one.
+    const bool measured = msc_ > anchorMsc_;
     const Micros expected = ust_ + Micros(msc - msc_) * interval();
-    if (std::abs(ust - expected) > interval() / 2) anchorMsc_ = msc_, anchorUst_ = ust_;
+    if (measured && std::abs(ust - expected) > interval() / 4) {
+        // Off the clock: a frame that came too late for its refresh, copied when it came, once
+        // or twice; three in a row, the display's mode changed or the window moved to another
+        // monitor, and the clock is measured afresh from here.
+        if (++misses_ < 3) return;
+        anchorMsc_ = msc, anchorUst_ = ust;
+    }
+    misses_ = 0;
     msc_ = msc, ust_ = ust;
 }
 

@@ -18,8 +18,9 @@ public:
     // What a frame has, after its slot, to be drawn and sent in time for its refresh.
     static constexpr Micros kDrawingTime = 4'000;
 
-    // A frame reached the screen at refresh `msc`, at `ust`.
-    void completed(uint64_t msc, Micros ust);
+    // A frame reached the screen at refresh `msc`, at `ust`; `onRefresh` unless it was
+    // copied as soon as it came (presented before the clock was known).
+    void completed(uint64_t msc, Micros ust, bool onRefresh = true);
 
     // The refresh for a frame whose slot is `slot`, sent at `now`: the first one the frame
     // can reach when it takes no more than kDrawingTime after its slot, or, for a frame sent
@@ -39,6 +40,9 @@ private:
     uint64_t settle(uint64_t chosen, Micros now, Micros serverLead);
 
     bool known_ = false;
+    // Known from a frame copied when it came only: its count, not its phase.
+    bool rough_ = false;
+    int misses_ = 0;
     uint64_t msc_ = 0;
     Micros ust_ = 0;
     // The interval is measured over the whole run since the anchor: one completion's lateness

@@ -58,6 +58,7 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
     // mapped black, and a refresh's wait there would only delay the first bars.
     const uint32_t options = target ? XCB_PRESENT_OPTION_NONE : XCB_PRESENT_OPTION_ASYNC;
     const uint32_t serial = ++serial_;
+    if (!target) copiedAtOnce_ = serial;
     const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
                                                  int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
                                                  nullptr)
@@ -76,7 +77,8 @@ bool X11Present::handle(const xcb_generic_event_t& event) {
         const auto& complete = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event);
         if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
         if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
-            clock_.completed(complete.msc, RefreshClock::Micros(complete.ust));
+            clock_.completed(complete.msc, RefreshClock::Micros(complete.ust),
+                             int32_t(complete.serial - copiedAtOnce_) > 0);
     }
     return true;
 }

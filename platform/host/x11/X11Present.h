@@ -58,6 +58,8 @@ private:
     uint32_t events_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
+    // The last present copied as soon as it came, not at a refresh.
+    uint32_t copiedAtOnce_ = 0;
     RefreshClock clock_;
     std::vector<xcb_rectangle_t> rectangles_;
 };
