@@ -110,11 +110,13 @@ stop_server() {
     SERVER_PID=
 }
 
-# Openbox as the window manager, once it has taken the screen over.
+# Openbox as the window manager, once it has taken the screen over and runs its start-up
+# command: a window mapped before then (its supporting-WM property is set earlier) may never
+# be managed.
 start_openbox() {
-    openbox >"$SCRATCH/openbox.log" 2>&1 &
+    openbox --startup "touch $SCRATCH/openbox.ready" >"$SCRATCH/openbox.log" 2>&1 &
     CLEANUP_PIDS+=($!)
-    wm_running() { [[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *'window id'* ]]; }
+    wm_running() { [ -e "$SCRATCH/openbox.ready" ] && [[ $(xprop -root _NET_SUPPORTING_WM_CHECK) == *'window id'* ]]; }
     wait_for 15000 wm_running || fail "openbox did not start: $(cat "$SCRATCH/openbox.log")"
 }
 

@@ -10,7 +10,7 @@ SURFACE_KB=$((WIDTH * HEIGHT * 4 / 1024))
 
 vm_kb() { awk '/^VmSize:/ {print $2}' "/proc/$1/status"; }
 
-start_xvfb 111 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 start_program
 sleep 0.5
 xdotool key ctrl+i

@@ -20,7 +20,7 @@ mkfifo "$SCRATCH/fifo"
 truncate -s 2G "$SCRATCH/sparse"
 mkdir "$SCRATCH/home"
 mkfifo "$SCRATCH/home/.Xauthority"
-start_xvfb 109 640x480
+start_xvfb 640x480
 xvfb=$DISPLAY
 
 # case | fake server's mode, or xvfb | environment | the line expected, after "barslide: "

@@ -11,7 +11,7 @@ import json, sys
 menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
 print(menus[128]["items"][0]["key"].lower())' "$E2E_DIR/../../resources/barslide.json")
 
-start_xvfb 110 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 export XDG_RUNTIME_DIR=$SCRATCH/runtime
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 python3 -c 'import socket, sys, time

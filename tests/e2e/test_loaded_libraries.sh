@@ -44,7 +44,7 @@ import json, sys
 menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
 print(menus[128]["items"][0]["key"].lower())' "$E2E_DIR/../../resources/barslide.json")
 
-start_xvfb 109 ${WIDTH}x${HEIGHT}
+start_xvfb ${WIDTH}x${HEIGHT}
 runtime=$SCRATCH/runtime
 mkdir -m 0700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime

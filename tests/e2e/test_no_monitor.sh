@@ -4,7 +4,7 @@
 # the root grows to 800x600 with no output on.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 110 1920x1080
+start_xvfb 1920x1080
 xrandr --newmode small 10 640 640 640 640 480 480 480 480
 xrandr --addmode screen small
 start_program

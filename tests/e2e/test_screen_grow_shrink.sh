@@ -4,7 +4,7 @@
 # the bars on the small screen afterwards, and SIGTERM then ends it with status 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 110 1920x1080
+start_xvfb 1920x1080
 xrandr --newmode small 10 640 640 640 640 480 480 480 480
 xrandr --addmode screen small
 xrandr --output screen --mode small --fb 640x480

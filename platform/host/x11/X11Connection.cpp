@@ -7,8 +7,13 @@
 #include "host/x11/ServerSetup.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <xcb/present.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -126,17 +131,72 @@ void X11Connection::saw(const xcb_generic_event_t& event) {
     // event or error says the server is done with every request up to the one it names. (A
     // failed put sends an error and no completion.)
     if (int32_t(event.full_sequence - completed_) > 0) completed_ = event.full_sequence;
+    // A present that failed goes idle never; nothing after it is held back by it.
+    if (event.response_type == 0 && event.full_sequence == lastPresent_.sequence) idle_ = lastPresent_.serial;
+    if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
+        const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
+        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY &&
+            int32_t(idle.serial - idle_) > 0)
+            idle_ = idle.serial;
+    }
 }
 
-void X11Connection::awaitCompletion(uint32_t sequence) {
+bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
+    if ((event.response_type & 0x7F) == completion_) return true;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    return event.response_type == XCB_GE_GENERIC && generic.extension == present_ &&
+           generic.event_type == XCB_PRESENT_IDLE_NOTIFY;
+}
+
+// A drawing call whose pixels the server still holds waits for the server, however long it
+// takes: a slow server slows the animation down, a stopped one halts it until it goes on.
+// Drawing elsewhere would not help a server that reads nothing. What the wait must not do is
+// keep the process from ending: a quit signal that comes here ends it at once with status 0,
+// as the program's own quit would, with no word to the server, which may never read it again.
+// The server gives back what a gone client held (the window, the cursor, the segments, the
+// screen saver's suspension); the bus drops our inhibition with our connection.
+bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
+    XcbEvent event(xcb_poll_for_event(connection_));
+    if (event) {
+        saw(*event);
+        if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
+        return true;
+    }
+    if (xcb_connection_has_error(connection_)) lost();
+    std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
+    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    if (ready < 0 && errno != EINTR) lost();
+    if (fds[1].revents && quit.take()) {
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    return ready != 0;
+}
+
+void X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
     if (int32_t(sequence - completed_) <= 0) return;
     flush();
-    while (int32_t(sequence - completed_) > 0) {
-        XcbEvent event(xcb_wait_for_event(connection_));
-        if (!event) lost();
-        saw(*event);
-        // A completion has told all it has to tell.
-        if ((event->response_type & 0x7F) != completion_) setAside_.push_back(std::move(event));
+    while (int32_t(sequence - completed_) > 0) readAside(quit);
+}
+
+void X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
+    if (int32_t(serial - idle_) <= 0) return;
+    flush();
+    while (int32_t(serial - idle_) > 0) readAside(quit);
+}
+
+void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience) {
+    const auto mapped = [&] {
+        return std::any_of(setAside_.begin(), setAside_.end(), [&](const XcbEvent& e) {
+            return (e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
+                   reinterpret_cast<const xcb_map_notify_event_t&>(*e).window == window;
+        });
+    };
+    flush();
+    const Instant deadline = Clock::now() + patience;
+    while (!mapped()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0 || !readAside(quit, int(left))) return;
     }
 }
 

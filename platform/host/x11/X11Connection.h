@@ -9,6 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "host/Host.h"
+#include "host/QuitSignals.h"
+
 namespace toolbox {
 
 struct XcbFree {
@@ -40,8 +43,21 @@ public:
     XcbEvent nextEvent(bool read);
     // MIT-SHM's completion event, which tells the server has read a put's pixels.
     void setCompletionEvent(int code) { completion_ = code; }
-    // Until the put numbered `sequence` has completed, reads events and sets them aside.
-    void awaitCompletion(uint32_t sequence);
+    // The Present extension's opcode, whose IdleNotify tells the server is done with a pixmap.
+    void setPresentOpcode(uint8_t opcode) { present_ = opcode; }
+    // A PresentPixmap went out as the request numbered `sequence`, with `serial`. The server
+    // shows one window's presents in the order of their target refreshes, which only grow:
+    // their pixmaps go idle in the order of their serials.
+    void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
+
+    // Until the put numbered `sequence` has completed, or the present of `serial` has gone
+    // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
+    // the wait hears the quit signals, and one of them ends the process at once, status 0.
+    void awaitCompletion(uint32_t sequence, QuitSignals& quit);
+    void awaitIdle(uint32_t serial, QuitSignals& quit);
+    // Until the server tells `window` is mapped (a window manager maps it when it has placed
+    // it), or `patience` has passed: what is presented before then is lost.
+    void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
     void flush();
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
@@ -54,9 +70,19 @@ private:
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
+    // Reads one event, or waits up to `timeoutMs` (-1: for ever) until there may be one;
+    // false when the time ran out.
+    bool readAside(QuitSignals& quit, int timeoutMs = -1);
+    bool reuseSignal(const xcb_generic_event_t& event);
+
     std::deque<XcbEvent> setAside_;
     int completion_ = -1;
+    int present_ = -1;
     uint32_t completed_ = 0;
+    uint32_t idle_ = 0;
+    struct {
+        uint32_t serial = 0, sequence = 0;
+    } lastPresent_;
 };
 
 }  // namespace toolbox

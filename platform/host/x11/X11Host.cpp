@@ -3,7 +3,9 @@
 #include <poll.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
+#include <xcb/present.h>
 #include <xcb/shm.h>
+#include <xcb/xfixes.h>
 // xcb's XKB header names a field `explicit`, which C++ reserves.
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -61,6 +63,7 @@ bool X11Host::start(std::string& cause) {
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     window_ = X11Window::make(*x_, monitor_, cause);
     if (!window_) return false;
+    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -73,7 +76,8 @@ bool X11Host::start(std::string& cause) {
 void X11Host::startExtensions() {
     xcb_connection_t* c = x_->get();
     // Every question asked before any answer is read: one round trip for them all.
-    for (xcb_extension_t* e : {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id})
+    for (xcb_extension_t* e :
+         {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id, &xcb_present_id, &xcb_xfixes_id})
         xcb_prefetch_extension_data(c, e);
     // A request of an extension the server lacks would break the connection.
     const int shmEvent = x_->firstEvent(&xcb_shm_id);
@@ -83,6 +87,7 @@ void X11Host::startExtensions() {
     if (shmEvent >= 0) shmVersion = xcb_shm_query_version(c);
     std::optional<xcb_randr_query_version_cookie_t> randrVersion;
     if (randrEvent_ >= 0) randrVersion = xcb_randr_query_version(c, 1, 5);
+    const auto presentQuestion = X11Present::ask(*x_);
     if (xkbEvent_ >= 0) {
         xcb_discard_reply(c, xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
                                  .sequence);
@@ -104,16 +109,19 @@ void X11Host::startExtensions() {
             const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
             sharing_ = fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment;
             x_->setCompletionEvent(shmEvent + XCB_SHM_COMPLETION);
+            shmPixmaps_ = v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
         }
     }
     if (randrVersion) {
         XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(c, *randrVersion, nullptr));
         hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
     }
+    canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shmPixmaps_;
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
-    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_);
+    auto pixels = std::make_unique<X11Pixels>(*x_, signals_, width, height, sharing_,
+                                              present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
     if (!pixels->segment()) sharing_ = X11Pixels::Sharing::none;
@@ -122,31 +130,43 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
     auto& pixels = static_cast<X11Pixels&>(source);
-    window_->mapOnce();
-    xcb_connection_t* c = x_->get();
-    const pixman_box32_t shown = intersection({0, 0, width_, height_}, {x, y, x + pixels.width(), y + pixels.height()});
-    const pixman_box32_t* last = nullptr;
+    const pixman_box32_t screen{0, 0, width_, height_};
+    const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
+    // Kept, with its room, from one present to the next.
+    parts_.clear();
     for (const auto& b : boxes)
-        if (!isEmpty(intersection(b, shown))) last = &b;
-    for (const auto& b : boxes) {
-        const auto part = intersection(b, shown);
-        if (isEmpty(part)) continue;
-        uint32_t sequence;
-        if (pixels.segment()) {
-            const bool completion = &b == last;
-            sequence = xcb_shm_put_image(c, window_->id(), window_->gc(), uint16_t(pixels.width()),
-                                         uint16_t(pixels.height()), uint16_t(part.x1 - x), uint16_t(part.y1 - y),
-                                         uint16_t(part.x2 - part.x1), uint16_t(part.y2 - part.y1), int16_t(part.x1),
-                                         int16_t(part.y1), window_->depth(), XCB_IMAGE_FORMAT_Z_PIXMAP, completion,
-                                         pixels.segment(), 0)
-                           .sequence;
-            if (completion) pixels.putSent(sequence);
-        } else {
-            sequence = putRows(pixels, part, x, y);
+        if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
+    if (parts_.empty()) return;
+    if (!mapSeen_) {
+        // Once, before the first frame: a window manager places the window and maps it a few
+        // milliseconds after it was made, and the frames presented before then would be lost.
+        x_->awaitMapped(window_->id(), signals_, std::chrono::milliseconds(200));
+        mapSeen_ = true;
+    }
+    if (pixels.pixmap() && present_) {
+        const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
+        const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
+        if (whole) wholePut_ = sequence;
+    } else {
+        for (const auto& part : parts_) {
+            const uint32_t sequence = pixels.segment() ? putShared(pixels, part, x, y, &part == &parts_.back())
+                                                       : putRows(pixels, part, x, y);
+            if (sameBox(part, screen)) wholePut_ = sequence;
         }
-        if (sameBox(part, {0, 0, width_, height_})) wholePut_ = sequence;
     }
     x_->flush();
+}
+
+uint32_t X11Host::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last) {
+    // The last put asks for its completion, which tells the server is done with them all.
+    const uint32_t sequence =
+        xcb_shm_put_image(x_->get(), window_->id(), window_->gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
+                          uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1),
+                          uint16_t(part.y2 - part.y1), int16_t(part.x1), int16_t(part.y1), window_->depth(),
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
+            .sequence;
+    if (last) pixels.putSent(sequence);
+    return sequence;
 }
 
 uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
@@ -177,6 +197,7 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
     // time, so that input is seen even by a caller whose deadline has always passed.
     std::array<pollfd, 3> fds{};
     bool waited = false;
+    slot_.reset();
     for (;;) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent(fds[0].revents != 0))
@@ -184,7 +205,11 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         if (signals_.take(fds[1].revents)) return QuitRequest{};
         if (fds[2].revents) inhibit_->process();
         const Instant now = Clock::now();
-        if (waited && deadline && now >= *deadline) return std::nullopt;
+        if (waited && deadline && now >= *deadline) {
+            // What is drawn and presented before the next wait is the frame of this moment.
+            slot_ = std::chrono::duration_cast<std::chrono::microseconds>(deadline->time_since_epoch()).count();
+            return std::nullopt;
+        }
 
         // The bus's descriptor is asked afresh: it goes when the bus does.
         fds = {pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
@@ -200,6 +225,7 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
 }
 
 std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
+    if (present_ && present_->handle(event)) return std::nullopt;
     const int type = event.response_type & 0x7F;
     switch (type) {
     case XCB_KEY_PRESS: return translateKey(as<xcb_key_press_event_t>(event), true);
@@ -217,8 +243,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     case XCB_EXPOSE: {
         const auto& e = as<xcb_expose_event_t>(event);
-        // Mapping the window exposes all of it, and the first present may have followed.
-        if (int32_t(event.full_sequence - wholePut_) < 0) return std::nullopt;
+        // Mapping the window exposes all of it, and the first present may have followed, or
+        // may be waiting for its refresh.
+        if (int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
+            return std::nullopt;
         return Exposure{e.x, e.y, e.width, e.height};
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -227,7 +255,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         width_ = c.width, height_ = c.height;
         return ScreenChange{width_, height_};
     }
-    case XCB_MAP_NOTIFY: window_->focus(); return std::nullopt;
+    case XCB_MAP_NOTIFY:
+        mapSeen_ = true;
+        window_->focus();
+        return std::nullopt;
     case XCB_FOCUS_OUT:
         // Keys let go of elsewhere are released here never.
         keysDown_.reset();
@@ -293,11 +324,13 @@ std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& even
 }
 
 void X11Host::setCursorVisible(bool visible) {
+    // Sent with whatever comes next: the cursor shown and hidden again at start-up is one
+    // change the pointer never shows.
     window_->setCursorVisible(visible);
-    x_->flush();
 }
 
 void X11Host::restore() {
+    present_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     inhibit_.reset();

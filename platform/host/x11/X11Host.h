@@ -1,11 +1,13 @@
 // The host on an X server, spoken to through xcb: a full-screen window on the main monitor,
-// pixels put straight from the ports' shared memory, keys through xkbcommon.
+// pixels presented straight from the ports' shared memory (at the display's refresh, where the
+// server has Present), keys through xkbcommon.
 #pragma once
 
 #include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "host/Keyboard.h"
@@ -14,6 +16,7 @@
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Keymap.h"
 #include "host/x11/X11Pixels.h"
+#include "host/x11/X11Present.h"
 #include "host/x11/X11Window.h"
 
 namespace toolbox {
@@ -39,11 +42,14 @@ private:
     std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
     void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
+    // Has the server read `part` from the shared memory; the request's number.
+    uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
     // Sends the pixels with the requests; the number of the first of them.
     uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
 
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
+    std::unique_ptr<X11Present> present_;
     QuitSignals signals_;
     Keyboard keyboard_;
     X11Keymap keymap_;
@@ -52,6 +58,13 @@ private:
     int xkbEvent_ = -1;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
+    bool shmPixmaps_ = false;
+    bool canPresent_ = false;
+    bool mapSeen_ = false;
+    // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
+    // last wait ended at, until the next wait begins.
+    std::optional<RefreshClock::Micros> slot_;
+    std::vector<pixman_box32_t> parts_;
     bool screenSaverSuspended_ = false;
     bool keymapCurrent_ = false;
     std::bitset<256> keysDown_;

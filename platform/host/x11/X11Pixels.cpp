@@ -10,18 +10,27 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing)
-    : x_(x), size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
-    if (sharing == Sharing::none || !share(sharing)) {
+X11Pixels::X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing,
+                     uint8_t pixmapDepth)
+    : x_(x), quit_(quit), size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
+    if (sharing == Sharing::none || !share(sharing, pixmapDepth != 0)) {
         memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory_ == MAP_FAILED) throw std::bad_alloc();
+    } else if (pixmapDepth) {
+        xcb_connection_t* c = x_.get();
+        pixmap_ = xcb_generate_id(c);
+        xcb_shm_create_pixmap(c, pixmap_, x_.screen()->root, uint16_t(std::max(width, 1)),
+                              uint16_t(std::max(height, 1)), pixmapDepth, segment_, 0);
     }
     image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, static_cast<uint32_t*>(memory_),
                                           width * 4));
     if (!image_) throw std::bad_alloc();
 }
 
-bool X11Pixels::share(Sharing sharing) {
+bool X11Pixels::share(Sharing sharing, bool writable) {
+    // A pixmap is a drawable like any other, so the server makes one only over memory it may
+    // write; a put's segment it only reads.
+    const uint8_t readOnly = writable ? 0 : 1;
     xcb_connection_t* c = x_.get();
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
@@ -30,7 +39,7 @@ bool X11Pixels::share(Sharing sharing) {
         // xcb closes the descriptor it is given once it is sent.
         const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
         if (sent < 0) return false;
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, sent, 1)));
+        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, sent, readOnly)));
         if (error) return false;
         memory_ = shared->data();
         memfd_ = std::move(shared);
@@ -40,7 +49,7 @@ bool X11Pixels::share(Sharing sharing) {
         memory_ = shmat(id, nullptr, 0);
         XcbReply<xcb_generic_error_t> error;
         if (memory_ != reinterpret_cast<void*>(-1))
-            error.reset(xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), 1)));
+            error.reset(xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), readOnly)));
         // Gone as soon as both sides let go of it, even if the process is killed.
         shmctl(id, IPC_RMID, nullptr);
         if (memory_ == reinterpret_cast<void*>(-1) || error) {
@@ -56,6 +65,8 @@ bool X11Pixels::share(Sharing sharing) {
 
 X11Pixels::~X11Pixels() {
     image_.reset();
+    // The server keeps what a present still waiting for its refresh needs of them.
+    if (pixmap_) xcb_free_pixmap(x_.get(), pixmap_);
     if (segment_) xcb_shm_detach(x_.get(), segment_);
     if (sysv_)
         shmdt(memory_);
@@ -64,7 +75,10 @@ X11Pixels::~X11Pixels() {
 }
 
 pixman_image_t* X11Pixels::drawable() {
-    if (segment_) x_.awaitCompletion(lastPut_);
+    if (pixmap_)
+        x_.awaitIdle(lastPresent_, quit_);
+    else if (segment_)
+        x_.awaitCompletion(lastPut_, quit_);
     return image_.get();
 }
 

@@ -1,5 +1,6 @@
-// Pixels the X server reads straight from the client's memory (an MIT-SHM segment), or, when
-// it cannot share memory with the client, plain memory sent with each put.
+// Pixels the X server reads straight from the client's memory (an MIT-SHM segment, and a
+// pixmap over it when the server presents through the Present extension), or, when it cannot
+// share memory with the client, plain memory sent with each put.
 #pragma once
 
 #include <xcb/shm.h>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "core/Handles.h"
+#include "host/QuitSignals.h"
 #include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"
 #include "quickdraw/PixelBuffer.h"
@@ -18,12 +20,14 @@ class X11Pixels final : public PixelBuffer {
 public:
     enum class Sharing { none, segment, fd };
 
-    X11Pixels(X11Connection& x, int width, int height, Sharing sharing);
+    // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none.
+    X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing, uint8_t pixmapDepth);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
 
-    // Waits until the server has read what the last put sent from here.
+    // Waits until the server has read what the last put sent from here, or until the last
+    // present from here has gone idle (X11Connection says how the wait ends).
     pixman_image_t* drawable() override;
     pixman_image_t* image() const override { return image_.get(); }
 
@@ -31,20 +35,27 @@ public:
     int height() const { return pixman_image_get_height(image_.get()); }
     // The server's name for the shared memory; 0 when it is not shared.
     xcb_shm_seg_t segment() const { return segment_; }
+    // The server's pixmap over the shared memory; 0 when there is none.
+    xcb_pixmap_t pixmap() const { return pixmap_; }
     // A put from here went out as the request numbered `sequence`, asking for its completion.
     void putSent(uint32_t sequence) { lastPut_ = sequence; }
+    // A present of the pixmap went out with `serial`.
+    void presentSent(uint32_t serial) { lastPresent_ = serial; }
 
 private:
-    bool share(Sharing sharing);
+    bool share(Sharing sharing, bool writable);
 
     X11Connection& x_;
+    QuitSignals& quit_;
     size_t size_;
     void* memory_ = nullptr;
     // Where the memory is a memfd the server maps too; otherwise System V's, or our own.
     std::unique_ptr<SharedMemory> memfd_;
     xcb_shm_seg_t segment_ = 0;
     bool sysv_ = false;
+    xcb_pixmap_t pixmap_ = 0;
     uint32_t lastPut_ = 0;
+    uint32_t lastPresent_ = 0;
     PixmanImage image_;
 };
 

@@ -76,19 +76,25 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     xcb_create_cursor(c, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
     xcb_free_pixmap(c, empty);
 
-    uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK;
-    std::array<uint32_t, 4> values{screen->black_pixel, screen->black_pixel,
+    // Black where nothing was presented yet, and no cursor: what the program shows first,
+    // before it has drawn anything.
+    uint32_t mask = XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_EVENT_MASK | XCB_CW_CURSOR;
+    std::array<uint32_t, 5> values{screen->black_pixel, screen->black_pixel,
                                    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
                                        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                        XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_EXPOSURE |
                                        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_FOCUS_CHANGE,
-                                   0};
+                                   0, blank_};
+    cursorVisible_ = false;
     if (visual->visual_id != screen->root_visual) {
         colormap_ = xcb_generate_id(c);
         xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap_, screen->root, visual->visual_id);
         mask |= XCB_CW_COLORMAP;
         values[0] = values[1] = 0;
         values[3] = colormap_;
+    } else {
+        // The values go in the order of their bits: the cursor's follows the colormap's.
+        values[3] = blank_;
     }
     xcb_create_window(c, depth_, window_, screen->root, int16_t(where.x1), int16_t(where.y1),
                       uint16_t(where.x2 - where.x1), uint16_t(where.y2 - where.y1), 0,
@@ -97,6 +103,9 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     const uint32_t noExposures = 0;
     xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     describe();
+    // Mapped now, not at the first frame: a window manager has start-up's time to place it,
+    // and the first frame's band reaches a window already on the screen.
+    xcb_map_window(c, window_);
     return true;
 }
 
@@ -149,12 +158,6 @@ X11Window::~X11Window() {
     xcb_free_gc(c, gc_);
     xcb_free_cursor(c, blank_);
     if (colormap_) xcb_free_colormap(c, colormap_);
-}
-
-void X11Window::mapOnce() {
-    if (mapped_) return;
-    mapped_ = true;
-    xcb_map_window(x_.get(), window_);
 }
 
 void X11Window::moveTo(const pixman_box32_t& where) {

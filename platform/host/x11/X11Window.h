@@ -1,5 +1,6 @@
-// The full-screen window on the main monitor: how it presents itself to window managers
-// (EWMH and ICCCM), its invisible cursor, its focus, and the window manager's requests.
+// The full-screen window on the main monitor, mapped as it is made, black and with no cursor:
+// how it presents itself to window managers (EWMH and ICCCM), its invisible cursor, its focus,
+// and the window manager's requests.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -24,8 +25,6 @@ public:
     xcb_gcontext_t gc() const { return gc_; }
     uint8_t depth() const { return depth_; }
 
-    // Shown on the first present, once the cursor and the pixels are what they should be.
-    void mapOnce();
     void moveTo(const pixman_box32_t& where);
     void setCursorVisible(bool visible);
     // Takes the keyboard: with no window manager nobody else gives it to us.
@@ -45,7 +44,6 @@ private:
     xcb_cursor_t blank_ = 0;
     xcb_colormap_t colormap_ = 0;
     uint8_t depth_ = 24;
-    bool mapped_ = false;
     bool cursorVisible_ = true;
     xcb_atom_t protocols_ = 0, deleteWindow_ = 0, ping_ = 0;
 };

@@ -1,0 +1,86 @@
+#include "host/x11/X11Present.h"
+
+#include <chrono>
+
+#include "host/Host.h"
+
+namespace toolbox {
+
+namespace {
+
+// On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
+RefreshClock::Micros nowMicros() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<X11Present::Question> X11Present::ask(X11Connection& x) {
+    if (x.firstEvent(&xcb_present_id) < 0 || x.firstEvent(&xcb_xfixes_id) < 0) return std::nullopt;
+    xcb_connection_t* c = x.get();
+    return Question{xcb_present_query_version(c, 1, 0), xcb_xfixes_query_version(c, 2, 0)};
+}
+
+bool X11Present::answered(X11Connection& x, const Question& question) {
+    xcb_connection_t* c = x.get();
+    XcbReply<xcb_present_query_version_reply_t> p(xcb_present_query_version_reply(c, question.present, nullptr));
+    XcbReply<xcb_xfixes_query_version_reply_t> f(xcb_xfixes_query_version_reply(c, question.fixes, nullptr));
+    return p && f && f->major_version >= 2;
+}
+
+X11Present::X11Present(X11Connection& x, xcb_window_t window)
+    : x_(x), window_(window), opcode_(xcb_get_extension_data(x.get(), &xcb_present_id)->major_opcode) {
+    xcb_connection_t* c = x_.get();
+    region_ = xcb_generate_id(c);
+    xcb_xfixes_create_region(c, region_, 0, nullptr);
+    events_ = xcb_generate_id(c);
+    xcb_present_select_input(c, events_, window_,
+                             XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
+    x_.setPresentOpcode(opcode_);
+}
+
+X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
+
+uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+                          std::optional<RefreshClock::Micros> slot, bool whole) {
+    xcb_connection_t* c = x_.get();
+    // The update region is in the pixmap's coordinates. The vector keeps its room: after the
+    // first frames, no allocation.
+    rectangles_.clear();
+    for (const auto& b : boxes)
+        rectangles_.push_back(xcb_rectangle_t{int16_t(b.x1 - x), int16_t(b.y1 - y), uint16_t(b.x2 - b.x1),
+                                              uint16_t(b.y2 - b.y1)});
+    xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
+    const RefreshClock::Micros now = nowMicros();
+    const uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    // Until a completion has told the server's clock, a frame is copied at once, as a put
+    // would be, not at the next refresh: those are start-up's first frames, on a window just
+    // mapped black, and a refresh's wait there would only delay the first bars.
+    const uint32_t options = target ? XCB_PRESENT_OPTION_NONE : XCB_PRESENT_OPTION_ASYNC;
+    const uint32_t serial = ++serial_;
+    if (!target) copiedAtOnce_ = serial;
+    const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
+                                                 int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
+                                                 nullptr)
+                                  .sequence;
+    if (whole) whole_ = serial;
+    pixels.presentSent(serial);
+    x_.presentSent(serial, sequence);
+    return sequence;
+}
+
+bool X11Present::handle(const xcb_generic_event_t& event) {
+    if (event.response_type != XCB_GE_GENERIC) return false;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != opcode_) return false;
+    if (generic.event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
+        const auto& complete = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event);
+        if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
+        if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
+            clock_.completed(complete.msc, RefreshClock::Micros(complete.ust),
+                             int32_t(complete.serial - copiedAtOnce_) > 0);
+    }
+    return true;
+}
+
+}  // namespace toolbox

@@ -1,0 +1,67 @@
+// Presenting through the X Present extension: a port's pixmap copied to the window at the
+// refresh its frame is meant for, exactly the boxes asked for (an XFixes region, made once and
+// set anew each time), with no round trip. The server's completions keep the refresh clock.
+#pragma once
+
+#include <xcb/present.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <pixman.h>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "host/x11/RefreshClock.h"
+#include "host/x11/X11Connection.h"
+#include "host/x11/X11Pixels.h"
+
+namespace toolbox {
+
+class X11Present {
+public:
+    // Whether the server has Present and XFixes 2.0, asked with the host's other questions
+    // and answered with them: one round trip for all.
+    struct Question {
+        xcb_present_query_version_cookie_t present;
+        xcb_xfixes_query_version_cookie_t fixes;
+    };
+    static std::optional<Question> ask(X11Connection& x);
+    static bool answered(X11Connection& x, const Question& question);
+
+    // Presents to `window`, which a server that answered yes has.
+    X11Present(X11Connection& x, xcb_window_t window);
+    ~X11Present();
+    X11Present(const X11Present&) = delete;
+    X11Present& operator=(const X11Present&) = delete;
+
+    // Presents `boxes` (window coordinates, inside the pixmap placed at x, y) for the refresh of
+    // `slot`, the moment the frame was meant for; with none, for the first refresh it can reach.
+    // `whole` when they cover the window. Returns the request's number.
+    uint32_t send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+                  std::optional<RefreshClock::Micros> slot, bool whole);
+    // True while a present of the whole window waits for its refresh: whatever the window lost
+    // before it is shown again by it. (Events come in the order they happened: an exposure
+    // read before the present's completion happened before its copy.)
+    bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
+    // True when `event` was one of Present's, now taken note of.
+    bool handle(const xcb_generic_event_t& event);
+
+private:
+
+    X11Connection& x_;
+    xcb_window_t window_;
+    uint8_t opcode_;
+    uint32_t region_;
+    uint32_t events_;
+    uint32_t serial_ = 0;
+    uint32_t whole_ = 0, completed_ = 0;
+    // The last present copied as soon as it came, not at a refresh.
+    uint32_t copiedAtOnce_ = 0;
+    RefreshClock clock_;
+    std::vector<xcb_rectangle_t> rectangles_;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/x11/RefreshClock.h"
+
+using toolbox::RefreshClock;
+using Micros = RefreshClock::Micros;
+
+namespace {
+
+// Xvfb's clock: refresh k at k x 16666 µs.
+constexpr Micros kXvfb = 16'666;
+
+struct Completion {
+    uint64_t msc;
+    Micros ust;
+    bool onRefresh = true;
+};
+
+struct Case {
+    std::string name;
+    std::vector<Completion> completions;
+    Micros slot, now;
+    uint64_t want;
+};
+
+RefreshClock clockOf(const std::vector<Completion>& completions) {
+    RefreshClock clock;
+    for (const auto& c : completions) clock.completed(c.msc, c.ust, c.onRefresh);
+    return clock;
+}
+
+// Refresh 100 at 1 s, measured from refresh 97.
+const std::vector<Completion> kSixty{{97, 1'000'000 - 3 * kXvfb}, {100, 1'000'000}};
+
+TEST(RefreshClock, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
+    const std::vector<Case> cases{
+        {"nothing known yet: at once", {}, 1'000'000, 1'000'000, 0},
+        {"slot early in refresh 100", kSixty, 1'000'000 + 1'000, 1'000'000 + 1'500, 101},
+        {"slot late in refresh 100: no time left to draw before 101", kSixty, 1'000'000 + 9'000,
+         1'000'000 + 9'500, 102},
+        {"slot before the last completion", kSixty, 1'000'000 - 20'000, 1'000'000 - 19'000, 100},
+        {"late frame: sent when its refresh has begun", kSixty, 1'000'000 + 1'000, 1'000'000 + 20'000, 102},
+        {"late frame: sent long after", kSixty, 1'000'000 + 1'000, 1'000'000 + 100'000, 107},
+        {"skipped refresh: the clock follows the completion", {{97, 1'000'000 - 3 * kXvfb}, {101, 1'000'000 + kXvfb}},
+         1'000'000 + kXvfb + 1'000, 1'000'000 + kXvfb + 1'500, 102},
+        {"75 Hz, measured", {{10, 500'000}, {13, 540'000}}, 541'000, 541'500, 14},
+        {"75 Hz, three slots on", {{10, 500'000}, {13, 540'000}}, 541'000 + 3 * 13'333, 541'500 + 3 * 13'333, 17},
+        {"a clock that went back starts over", {{500, 9'000'000}, {20, 1'000'000}}, 1'001'000, 1'001'500, 21},
+        // Xvfb counts a refresh from half an interval before it: two frames copied as they
+        // came, a millisecond apart, may be a refresh apart.
+        {"frames copied as they came only aim the first frame",
+         {{100, 1'000'000 - 1'000, false}, {101, 1'000'000, false}},
+         1'002'000, 1'002'500, 101},
+        {"then the first completion on a refresh sets the clock",
+         {{100, 1'000'000 - 1'000, false}, {101, 1'000'000, false}, {104, 1'050'000}, {107, 1'100'000}},
+         1'100'000 + 1'000, 1'100'000 + 1'500, 108},
+        {"a late frame copied off the refresh leaves the clock where it was",
+         {{97, 1'000'000 - 3 * kXvfb}, {100, 1'000'000}, {103, 1'000'000 + 3 * kXvfb + 9'000}},
+         1'000'000 + 3 * kXvfb + 1'000, 1'000'000 + 3 * kXvfb + 1'500, 104},
+    };
+    for (const auto& c : cases) {
+        RefreshClock clock = clockOf(c.completions);
+        EXPECT_EQ(clock.target(c.slot, c.now), c.want) << c.name;
+    }
+}
+
+TEST(RefreshClock, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase) {
+    // Whatever the phase of the 50 ms grid against the refreshes, and however late within
+    // the time it has each frame is sent, consecutive frames are 3 refreshes apart.
+    for (Micros phase = 0; phase < kXvfb; phase += 1'111) {
+        RefreshClock clock;
+        Micros ust = 1'000'000;
+        uint64_t msc = 60;
+        clock.completed(msc, ust);
+        uint64_t previous = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            const Micros slot = 1'000'000 + phase + frame * 50'000;
+            const uint64_t target = clock.target(slot, slot + 500 + frame % 4 * 1'000);
+            if (frame > 0) {
+                ASSERT_EQ(target - previous, 3u) << "phase " << phase << " frame " << frame;
+            }
+            previous = target;
+            // The server's completion, up to 2 ms late as Xvfb's timer is.
+            clock.completed(target, Micros(target) * kXvfb + frame % 3 * 1'000);
+        }
+        EXPECT_NEAR(double(clock.interval()), double(kXvfb), 20.0) << "phase " << phase;
+    }
+}
+
+TEST(RefreshClock, ADisplayAt5994HzSlipsOneRefreshAtATime) {
+    // 50 ms is a little less than three refreshes of 16683 µs: now and then a frame comes two
+    // refreshes after the last, never one, and the others three.
+    constexpr Micros kRefresh = 16'683;
+    RefreshClock clock;
+    clock.completed(60, 60 * kRefresh);
+    uint64_t previous = 0;
+    int two = 0;
+    for (int frame = 0; frame < 2'000; ++frame) {
+        const Micros slot = 60 * kRefresh + 3'000 + frame * Micros(50'000);
+        const uint64_t target = clock.target(slot, slot + 1'000);
+        if (frame > 0) {
+            ASSERT_TRUE(target - previous == 3 || target - previous == 2) << "frame " << frame;
+            two += target - previous == 2;
+        }
+        previous = target;
+        clock.completed(target, Micros(target) * kRefresh);
+    }
+    // Frames gain 49 µs a refresh on the display's clock: one refresh in every 340 frames.
+    EXPECT_NEAR(two, 2'000 / 340, 1);
+}
+
+TEST(RefreshClock, NeverGoesBack) {
+    RefreshClock clock = clockOf(kSixty);
+    EXPECT_EQ(clock.target(1'000'000 + 60'000, 1'000'000 + 61'000), 105u);
+    // An exposure's frame, sent with no slot of its own, after a frame queued for later.
+    EXPECT_EQ(clock.target(1'000'000 + 2'000), 105u);
+}
+
+}  // namespace
