@@ -24,7 +24,7 @@ struct HostModifiers {
 
 struct KeyInput {
     enum class Phase { down, repeat, up } phase;
-    uint8_t character;  // MacRoman: ASCII, or a control code for Return, Escape, ...
+    uint8_t character;  // the Toolbox's Roman character set: ASCII, or a control code for Return, Escape, ...
     HostModifiers modifiers;
 };
 
