@@ -60,7 +60,7 @@ void EventLoop::accept(const HostInput& input) {
         track(*m);
         if (m->phase != MouseInput::Phase::move) queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
     } else if (const auto* lost = std::get_if<Exposure>(&input)) {
-        compositor_.recompose(Region(lost->x, lost->y, lost->x + lost->width, lost->y + lost->height));
+        compositor_.exposed(Region(lost->x, lost->y, lost->x + lost->width, lost->y + lost->height));
     } else if (const auto* change = std::get_if<ScreenChange>(&input)) {
         if (screenChanged_) screenChanged_(change->width, change->height);
     } else {

@@ -72,6 +72,12 @@ void Compositor::recompose(const Region& area) {
     pending_.intersect(screenArea());
 }
 
+void Compositor::exposed(const Region& area) {
+    // The screen shows one colour still only where that is the background's.
+    if (uniform_ != host_.background()) uniform_.reset();
+    recompose(area);
+}
+
 void Compositor::flush(Window& window, const Region* area) {
     Port& port = window.port();
     if (area) {

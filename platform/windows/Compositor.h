@@ -27,6 +27,9 @@ public:
     void recompose(const Region& area);
     // The host's screen took a new size: what it shows is not known any more.
     void screenChanged() { uniform_.reset(); }
+    // The host lost what it showed of `area` (global coordinates), which shows the host's
+    // background until it is presented again: composed afresh, as recompose() does.
+    void exposed(const Region& area);
     // Presents `area` of the window's port (local coordinates; null for everything not yet
     // flushed), as far as the window shows.
     void flush(Window& window, const Region* area);

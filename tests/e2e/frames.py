@@ -5,10 +5,11 @@ The model: the first bar's left edge i runs 0, 15, 30, ... and turns back at the
 right side (exactly as the program's timer routine moves it); each frame paints four bars
 50 wide, 100 apart, and puts on the screen the band from i - 50 to i + 400, clipped.
 
-  frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the start-up flush,
-                                                then only the model's bands, in order,
-                                                about twenty a second
-  frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence
+  frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the window's map (the
+                                                whole screen, once), then only the model's
+                                                bands, in order, about twenty a second
+  frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence, and any number
+                                                of whole-screen updates first
   frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
                                                 the four white bars of one model frame;
                                                 prints its i
@@ -83,14 +84,20 @@ def read_damage(path):
     return rects
 
 
-def split_startup(rects, width, height):
-    """The start-up's full-screen updates, and everything from the first frame's band on."""
+def split_startup(rects, width, height, only_map=False):
+    """The start-up's full-screen updates, and everything from the first frame's band on.
+    The first of them is the window's map, whose black background the server paints; with
+    only_map, it must be the only one: a present of the whole black screen is one the screen
+    never needed."""
     full = (0, 0, width, height)
     first = next((k for k, r in enumerate(rects) if r[2] != full), None)
     if first is None:
         raise Mismatch("no frame's band reached the screen")
     if first == 0:
-        raise Mismatch(f"no start-up flush of the whole screen before the first band {rects[0][2]}")
+        raise Mismatch(f"the window's map did not show the whole screen before the first band {rects[0][2]}")
+    if only_map and first > 1:
+        raise Mismatch(f"{first} updates of the whole screen before the first band: the window's map, "
+                       f"and {first - 1} present(s) of a screen that showed black already")
     return rects[:first], rects[first:]
 
 
@@ -104,7 +111,9 @@ def check_order(frames, width, height, first=0):
 
 
 def check_bands(path, width, height, min_frames, cadence=True):
-    startup, frames = split_startup(read_damage(path), width, height)
+    # The X servers here show the map of barslide's own window; the Wayland test's show the
+    # compositor's, which repaints its output as it likes.
+    startup, frames = split_startup(read_damage(path), width, height, only_map=cadence)
     if len(frames) < min_frames:
         raise Mismatch(f"only {len(frames)} frames recorded, wanted at least {min_frames}")
     check_order(frames, width, height)
@@ -115,7 +124,7 @@ def check_bands(path, width, height, min_frames, cadence=True):
     rate = (len(frames) - 1) * 1000.0 / span_ms
     if not 18.0 <= rate <= 22.0:
         raise Mismatch(f"{rate:.2f} frames a second, wanted about 20")
-    print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} bands in the model's order, "
+    print(f"{len(startup)} start-up update(s) of the whole screen (the map), then {len(frames)} bands in the model's order, "
           f"{rate:.2f} a second")
 
 

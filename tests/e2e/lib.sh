@@ -158,8 +158,9 @@ start_damage_recorder() {
 }
 
 # Waits until the damage record in FILE holds, after its first FROM lines (0 unless told), an
-# update of the whole WIDTH x HEIGHT screen and after it a smaller one: a frame's band, so
-# start-up is over and the program is in its event loop.
+# update of the whole WIDTH x HEIGHT screen (the window's map: the server paints its black
+# background) and after it a smaller one: a frame's band, so start-up is over and the program
+# is in its event loop.
 wait_first_band() {
     local file=$1 width=$2 height=$3 from=${4:-0}
     first_band() {

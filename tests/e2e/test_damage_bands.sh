@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# What reaches the screen, as the X server's DAMAGE extension sees it: after the start-up
-# flush, one frame's band at a time, in the model's order, about twenty a second. The
-# 640-pixel screen makes the bars turn at both edges within three seconds. Under a window
-# manager (openbox) too: the window is on the screen before the first frame, whose band is
-# not lost, and the manager's map, which exposes the window, is made good by the start-up's
-# present, not by a whole-screen update among the bands.
+# What reaches the screen, as the X server's DAMAGE extension sees it: the window's map (its
+# black background, the whole screen) and nothing else whole, then one frame's band at a time,
+# in the model's order, about twenty a second. The 640-pixel screen makes the bars turn at both
+# edges within three seconds. Under a window manager (openbox) too: the window is on the
+# screen before the first frame, whose band is not lost, and the manager's map, which exposes
+# the window, needs nothing presented again, neither before the bands nor among them.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480 FRAMES=70

@@ -163,3 +163,25 @@ TEST_F(ToolboxTest, AFullQueueKeepsTheQuitEvent) {
     ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
     EXPECT_EQ(e.what, autoKey) << "the newest keys are kept, the oldest dropped";
 }
+
+// The display lost a screen that showed one colour other than its background: a window of
+// that colour put in front afterwards is presented, although the screen showed its colour.
+TEST_F(ToolboxTest, AnExposureForgetsTheColourTheScreenShowed) {
+    HideMenuBar();
+    Rect all;
+    SetRect(&all, 0, 0, 640, 480);
+    const auto whiteWindow = [&] {
+        return NewCWindow(nullptr, &all, (ConstStr255Param) "\000", true, plainDBox, (WindowRef)-1L, false, 0);
+    };
+    ASSERT_NE(whiteWindow(), nullptr);
+    presentPending();
+    ASSERT_FALSE(host().presents().empty()) << "the white window over the black screen";
+    // As the event loop hands the host's exposure on, with nothing presented in between.
+    toolbox::Toolbox::get().compositor.exposed(toolbox::Region(0, 0, 640, 480));
+    host().clearPresents();
+    ASSERT_NE(whiteWindow(), nullptr);
+    presentPending();
+    ASSERT_FALSE(host().presents().empty()) << "the exposed screen shows black, not white";
+    EXPECT_EQ(host().presents().back().extents.x2, 640);
+    EXPECT_EQ(host().presents().back().extents.y2, 480);
+}

@@ -146,14 +146,15 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     if (pixels.pixmap() && present_) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
-        if (whole) wholePut_ = sequence;
+        if (whole || !presented_) wholePut_ = sequence;
     } else {
         for (const auto& part : parts_) {
             const uint32_t sequence = pixels.segment() ? putShared(pixels, part, x, y, &part == &parts_.back())
                                                        : putRows(pixels, part, x, y);
-            if (sameBox(part, screen)) wholePut_ = sequence;
+            if (sameBox(part, screen) || (!presented_ && &part == &parts_.front())) wholePut_ = sequence;
         }
     }
+    presented_ = true;
     x_->flush();
 }
 
@@ -243,9 +244,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     case XCB_EXPOSE: {
         const auto& e = as<xcb_expose_event_t>(event);
-        // Mapping the window exposes all of it, and the first present may have followed, or
-        // may be waiting for its refresh.
-        if (int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
+        // Mapping the window exposes all of it, before anything or after the first present
+        // (which may be waiting for its refresh): the window shows its background there,
+        // as the core knows, or is shown again by what follows.
+        if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
             return std::nullopt;
         return Exposure{e.x, e.y, e.width, e.height};
     }

@@ -18,6 +18,7 @@
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Window.h"
+#include "quickdraw/Surface.h"
 
 namespace toolbox {
 
@@ -31,6 +32,9 @@ public:
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
+    // The window's background pixel, which the server paints wherever the window shows and
+    // nothing was presented yet: all of it once mapped, and what an exposure lost.
+    std::optional<uint32_t> background() const override { return kBlackPixel; }
     void setCursorVisible(bool visible) override;
     void restore() override;
 
@@ -68,8 +72,11 @@ private:
     bool screenSaverSuspended_ = false;
     bool keymapCurrent_ = false;
     std::bitset<256> keysDown_;
-    // The last put of the whole window: what the server lost before it is back already.
+    // The last put of the whole window, or the first present of all (before it the window
+    // showed only its background, which the server paints again): what the server lost
+    // before it is back already.
     uint32_t wholePut_ = 0;
+    bool presented_ = false;
     pixman_box32_t monitor_{};
     int width_ = 0, height_ = 0;
 };
