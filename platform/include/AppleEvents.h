@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Events.h"
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 typedef FourCharCode AEEventClass;
 typedef FourCharCode AEEventID;

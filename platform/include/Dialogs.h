@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Events.h"
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 typedef SInt16 DialogItemIndex;
 typedef struct OpaqueDialogPtr* DialogRef;

@@ -1,7 +1,7 @@
 // The Event Manager: the event record, the queue and the wait.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "QuickDraw.h"
 
 typedef UInt16 EventKind;

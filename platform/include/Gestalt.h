@@ -1,7 +1,7 @@
 // The Gestalt Manager: what this platform is and does.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 enum : OSType {
     gestaltMenuMgrAttr = 0x6D656E75  // 'menu'

@@ -1,7 +1,7 @@
 // The Menu Manager.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 typedef struct OpaqueMenuRef* MenuRef;
 typedef MenuRef MenuHandle;

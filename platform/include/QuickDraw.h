@@ -1,7 +1,7 @@
 // Ports, colours, rectangles, regions, buffer flushing, the screen and the cursor.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 typedef struct OpaqueGrafPtr* GrafPtr;
 typedef GrafPtr CGrafPtr;

@@ -1,7 +1,7 @@
 // Event-loop timers: routines called from inside the wait for events.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 typedef struct OpaqueEventLoopRef* EventLoopRef;
 typedef struct OpaqueEventLoopTimerRef* EventLoopTimerRef;

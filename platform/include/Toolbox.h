@@ -5,7 +5,7 @@
 #include "Dialogs.h"
 #include "Events.h"
 #include "Gestalt.h"
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "Menus.h"
 #include "Processes.h"
 #include "QuickDraw.h"

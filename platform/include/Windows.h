@@ -1,7 +1,7 @@
 // The Window Manager.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "QuickDraw.h"
 
 typedef struct OpaqueWindowPtr* WindowRef;

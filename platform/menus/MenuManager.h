@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "events/EventLoop.h"
 #include "menus/Menu.h"
 #include "menus/MenuBar.h"

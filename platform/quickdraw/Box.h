@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 namespace toolbox {
 

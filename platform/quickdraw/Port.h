@@ -2,7 +2,7 @@
 // colours, what has been drawn since the last flush, and the update clip while one is open.
 #pragma once
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
 

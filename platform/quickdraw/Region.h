@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 namespace toolbox {
 

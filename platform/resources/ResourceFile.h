@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 
 namespace toolbox {
 

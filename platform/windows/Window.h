@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "MacTypes.h"
+#include "ToolboxTypes.h"
 #include "Windows.h"
 #include "quickdraw/Port.h"
 #include "quickdraw/Region.h"
