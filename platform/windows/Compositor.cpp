@@ -67,9 +67,8 @@ const Region& Compositor::screenArea() {
 }
 
 void Compositor::recompose(const Region& area) {
-    // Clipped again when it is used: the screen may shrink before then.
+    // Clipped to the screen when it is used: the screen may change before then.
     pending_.unite(area);
-    pending_.intersect(screenArea());
 }
 
 void Compositor::exposed(const Region& area) {

@@ -164,9 +164,10 @@ bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
     }
     if (xcb_connection_has_error(connection_)) lost();
     std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
-    const int ready = poll(fds.data(), fds.size(), timeoutMs);
+    timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
+    const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, quit.waitMask());
     if (ready < 0 && errno != EINTR) lost();
-    if (fds[1].revents && quit.take()) {
+    if (quit.take(fds[1].revents)) {
         std::fflush(nullptr);
         std::_Exit(EXIT_SUCCESS);
     }
