@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "quickdraw/PixelBuffer.h"
+#include "quickdraw/Scale.h"
 
 namespace toolbox {
 
@@ -30,19 +31,22 @@ struct KeyInput {
 
 struct MouseInput {
     enum class Phase { down, up, move } phase;
-    int x, y;  // main-screen coordinates
+    int x, y;  // main-screen coordinates, in points
     HostModifiers modifiers;
 };
 
 struct QuitRequest {};
 
-// The main screen has a new size (a monitor changed, or the window manager resized the
-// full-screen window). Whatever the host showed is lost: everything is presented again.
+// The main screen has a new size or scale (a monitor changed, the window manager resized the
+// full-screen window, the output's scale changed). Whatever the host showed is lost:
+// everything is presented again. In points.
 struct ScreenChange {
     int width, height;
+    Scale scale{};
 };
 
-// The display lost what it showed of this area (screen coordinates): present it again.
+// The display lost what it showed of this area (screen coordinates, in points): present it
+// again.
 struct Exposure {
     int x, y, width, height;
 };
@@ -51,13 +55,16 @@ using HostInput = std::variant<KeyInput, MouseInput, QuitRequest, ScreenChange, 
 
 class Host : public PixelAllocator {
 public:
-    // The main screen's size; its top-left corner is (0, 0).
+    // The main screen's size in points; its top-left corner is (0, 0).
     virtual int screenWidth() const = 0;
     virtual int screenHeight() const = 0;
+    // Device pixels per point on the main screen's output. Buffers (`allocate`) and what is
+    // presented from them are in device pixels; everything else the host says is in points.
+    virtual Scale scale() const { return {}; }
 
-    // Puts the boxes (screen coordinates) on the display, each taken from `source` placed
-    // with its top-left corner at (x, y) on the screen; the source is a buffer this host
-    // allocated. What lies outside the boxes stays as it was shown.
+    // Puts the boxes (screen coordinates, device pixels) on the display, each taken from
+    // `source` placed with its top-left corner at (x, y) on the screen; the source is a buffer
+    // this host allocated. What lies outside the boxes stays as it was shown.
     virtual void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) = 0;
     // The colour the main screen shows of itself where nothing has been presented: when it
     // first shows, and where the display lost what it showed (an Exposure). An X window's
