@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "Frames.h"
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 #include "main.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "ProgramStart.h"
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 
 int main(int argc, char* argv[]) {

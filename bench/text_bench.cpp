@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 #include "text/Font.h"
 #include "text/LineBreaks.h"
@@ -46,7 +46,7 @@ std::unique_ptr<toolbox::Font> openFont(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     toolbox::Toolbox::start(std::make_unique<toolbox::HeadlessHost>(640, 480));
-    const toolbox::AlertResource* alert = toolbox::Toolbox::get().resources.alert(200);
+    const toolbox::AlertResource* alert = toolbox::resourceManager().alert(200);
     if (!alert) {
         std::fprintf(stderr, "text_bench: the program's resources hold no About alert\n");
         return 1;

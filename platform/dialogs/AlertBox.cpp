@@ -56,17 +56,13 @@ AlertBox::AlertBox(const AlertResource& alert, const Font* font, const Rect& scr
         else
             paintText(item);
     }
-    Region frame = window_.structure();
-    frame.subtract(Region::fromRect(window_.content()));
-    compositor_.recompose(frame);
+    // Its frame was reported when it was added; its content comes from the port.
     const Region everything = Region::fromRect(window_.port().bounds());
     compositor_.flush(window_, &everything);
 }
 
 AlertBox::~AlertBox() {
-    const Region area = window_.structure();
     windows_.remove(window_);
-    compositor_.recompose(area);
     compositor_.presentPending();
 }
 

@@ -1,13 +1,12 @@
 // The Dialog Manager's calls.
 #include "Dialogs.h"
 
-#include "core/Toolbox.h"
-
-using toolbox::Toolbox;
+#include "dialogs/DialogManager.h"
+#include "resources/ResourceManager.h"
+#include "state/Managers.h"
 
 DialogItemIndex Alert(SInt16 alertID, ModalFilterUPP) {
-    auto& tb = Toolbox::get();
-    const toolbox::AlertResource* alert = tb.resources.alert(alertID);
+    const toolbox::AlertResource* alert = toolbox::resourceManager().alert(alertID);
     if (!alert) return -1;
-    return tb.dialogs.runAlert(*alert, tb.systemFont());
+    return toolbox::dialogManager().runAlert(*alert, toolbox::systemFont());
 }

@@ -2,32 +2,29 @@
 #include "Events.h"
 
 #include "Timers.h"
-#include "core/Toolbox.h"
+#include "events/EventLoop.h"
+#include "state/Managers.h"
 
-using toolbox::Toolbox;
+using toolbox::eventLoop;
 
 Boolean WaitNextEvent(EventMask mask, EventRecord* event, UInt32 sleep, RgnHandle) {
-    auto& tb = Toolbox::get();
-    tb.startupDone();
+    toolbox::startupDone();
     EventRecord scratch;
-    return tb.events.waitNext(mask, event ? *event : scratch, sleep);
+    return eventLoop().waitNext(mask, event ? *event : scratch, sleep);
 }
 
-UInt32 TickCount() { return Toolbox::get().events.ticks(); }
+UInt32 TickCount() { return eventLoop().ticks(); }
 
-EventLoopRef GetCurrentEventLoop() { return reinterpret_cast<EventLoopRef>(&Toolbox::get().events); }
+EventLoopRef GetCurrentEventLoop() { return reinterpret_cast<EventLoopRef>(&eventLoop()); }
 
 EventLoopTimerUPP NewEventLoopTimerUPP(EventLoopTimerProcPtr proc) { return proc; }
 
 OSStatus InstallEventLoopTimer(EventLoopRef loop, EventTimerInterval fireDelay, EventTimerInterval interval,
                                EventLoopTimerUPP proc, void* userData, EventLoopTimerRef* outTimer) {
-    auto& tb = Toolbox::get();
     if (loop != GetCurrentEventLoop() || !proc) return paramErr;
-    EventLoopTimerRef timer = tb.events.addTimer(proc, userData, fireDelay, interval);
+    EventLoopTimerRef timer = eventLoop().addTimer(proc, userData, fireDelay, interval);
     if (outTimer) *outTimer = timer;
     return noErr;
 }
 
-OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) {
-    return Toolbox::get().events.removeTimer(timer) ? noErr : paramErr;
-}
+OSStatus RemoveEventLoopTimer(EventLoopTimerRef timer) { return eventLoop().removeTimer(timer) ? noErr : paramErr; }

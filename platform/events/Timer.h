@@ -2,9 +2,8 @@
 // so the schedule does not drift; after a stall the missed firings are dropped, not made up.
 #pragma once
 
-#include <bit>
-
 #include "Timers.h"
+#include "core/OpaqueRef.h"
 #include "host/Host.h"
 
 namespace toolbox {
@@ -15,7 +14,7 @@ public:
         : id_(id), proc_(proc), userData_(userData), deadline_(first), interval_(interval) {}
 
     // A number, never reused, so that a removed timer's reference names no other timer.
-    EventLoopTimerRef ref() const { return std::bit_cast<EventLoopTimerRef>(static_cast<uintptr_t>(id_)); }
+    EventLoopTimerRef ref() const { return OpaqueRef<EventLoopTimerRef>::of(id_); }
     Instant deadline() const { return deadline_; }
     bool active() const { return active_; }
     bool due(Instant now) const { return active_ && !running_ && deadline_ <= now; }

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Handles.h"
+#include "quickdraw/PixmanImage.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {

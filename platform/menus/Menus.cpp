@@ -3,40 +3,40 @@
 
 #include <string>
 
-#include "core/Toolbox.h"
+#include "menus/MenuManager.h"
+#include "state/Managers.h"
 
-using toolbox::Toolbox;
+using toolbox::menuManager;
 
 Handle GetNewMBar(SInt16 menuBarID) {
-    auto& tb = Toolbox::get();
-    Handle list = tb.menus.newMenuBar(menuBarID);
+    Handle list = menuManager().newMenuBar(menuBarID);
     if (!list)
-        tb.failStartup("cannot load the menu bar: the resources hold no complete menu bar " +
-                       std::to_string(menuBarID));
+        toolbox::failStartup("cannot load the menu bar: the resources hold no complete menu bar " +
+                            std::to_string(menuBarID));
     return list;
 }
 
-void SetMenuBar(Handle menuList) { Toolbox::get().menus.setMenuBar(menuList); }
+void SetMenuBar(Handle menuList) { menuManager().setMenuBar(menuList); }
 
-void DrawMenuBar() { Toolbox::get().menus.drawMenuBar(); }
+void DrawMenuBar() { menuManager().drawMenuBar(); }
 
 MenuRef GetMenuHandle(MenuID menuID) {
-    toolbox::Menu* menu = Toolbox::get().menus.menu(menuID);
+    toolbox::Menu* menu = menuManager().menu(menuID);
     return menu ? menu->ref() : nullptr;
 }
 
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
-    if (toolbox::Menu* m = Toolbox::get().menus.find(menu)) m->deleteItem(item);
+    if (toolbox::Menu* m = menuManager().find(menu)) m->deleteItem(item);
 }
 
-SInt32 MenuSelect(Point startPt) { return Toolbox::get().menus.select(startPt); }
+SInt32 MenuSelect(Point startPt) { return menuManager().select(startPt); }
 
-SInt32 MenuKey(CharParameter ch) { return Toolbox::get().menus.key(static_cast<char>(ch)); }
+SInt32 MenuKey(CharParameter ch) { return menuManager().key(static_cast<char>(ch)); }
 
-void HiliteMenu(MenuID menuID) { Toolbox::get().menus.highlight(menuID); }
+void HiliteMenu(MenuID menuID) { menuManager().highlight(menuID); }
 
-void HideMenuBar() { Toolbox::get().menus.hideBar(); }
+void HideMenuBar() { menuManager().hideBar(); }
 
-void ShowMenuBar() { Toolbox::get().menus.showBar(); }
+void ShowMenuBar() { menuManager().showBar(); }
 
-Boolean IsMenuBarVisible() { return Toolbox::get().menus.barVisible(); }
+Boolean IsMenuBarVisible() { return menuManager().barVisible(); }

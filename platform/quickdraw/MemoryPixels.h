@@ -2,7 +2,7 @@
 // share memory with one.
 #pragma once
 
-#include "core/Handles.h"
+#include "quickdraw/PixmanImage.h"
 #include "quickdraw/PixelBuffer.h"
 
 namespace toolbox {

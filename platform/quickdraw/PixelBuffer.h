@@ -5,7 +5,11 @@
 
 #include <pixman.h>
 
+#include <cstdio>
 #include <memory>
+#include <new>
+
+#include "core/OutOfMemory.h"
 
 namespace toolbox {
 
@@ -40,5 +44,17 @@ public:
     virtual ~PixelAllocator() = default;
     virtual std::unique_ptr<PixelBuffer> allocate(int width, int height) = 0;
 };
+
+// A buffer of `width` x `height` from `memory`, for `use` ("a window's port"), or the end.
+inline std::unique_ptr<PixelBuffer> pixelsOrEnd(PixelAllocator& memory, int width, int height, const char* use) {
+    try {
+        return memory.allocate(width, height);
+    } catch (const std::bad_alloc&) {
+        // On the stack: the heap may be what ran out.
+        char what[128];
+        std::snprintf(what, sizeof what, "make %s of %dx%d pixels", use, width, height);
+        outOfMemory(what);
+    }
+}
 
 }  // namespace toolbox

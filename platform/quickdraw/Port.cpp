@@ -1,6 +1,5 @@
 #include "quickdraw/Port.h"
 
-#include "core/OutOfMemory.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {

@@ -1,33 +1,34 @@
 // QuickDraw's calls, on the current port.
 #include "QuickDraw.h"
 
-#include "core/Toolbox.h"
+#include "quickdraw/Cursor.h"
+#include "quickdraw/RegionTable.h"
+#include "state/Managers.h"
+#include "windows/Compositor.h"
+#include "windows/Screen.h"
+#include "windows/WindowManager.h"
 
 using toolbox::Port;
-using toolbox::Toolbox;
+using toolbox::regionTable;
+using toolbox::windowManager;
 
 namespace {
 
-Port* portOf(GrafPtr port) {
-    auto& tb = Toolbox::get();
-    auto* window = tb.windows.findByPort(port);
-    return window ? &window->port() : nullptr;
-}
-
-Port* currentPort() { return portOf(Toolbox::get().currentPort); }
+// Resolved when the port was set: no lookup.
+Port* currentPort() { return windowManager().currentPort().port(); }
 
 }  // namespace
 
 void GetPort(GrafPtr* port) {
-    if (port) *port = Toolbox::get().currentPort;
+    if (port) *port = windowManager().currentPort().ref();
 }
 
-void SetPort(GrafPtr port) { Toolbox::get().currentPort = port; }
+void SetPort(GrafPtr port) { windowManager().setCurrentPort(port); }
 
 Rect* GetPortBounds(CGrafPtr port, Rect* bounds) {
     if (!bounds) return nullptr;
-    const Port* p = portOf(port);
-    *bounds = p ? p->bounds() : Rect{0, 0, 0, 0};
+    const toolbox::Window* window = windowManager().findByPort(port);
+    *bounds = window ? window->port().bounds() : Rect{0, 0, 0, 0};
     return bounds;
 }
 
@@ -53,50 +54,40 @@ void SetRect(Rect* r, SInt16 left, SInt16 top, SInt16 right, SInt16 bottom) {
 
 Boolean EmptyRect(const Rect* r) { return !r || r->right <= r->left || r->bottom <= r->top; }
 
-RgnHandle NewRgn() { return Toolbox::get().regions.make(); }
+RgnHandle NewRgn() { return regionTable().make(); }
 
-void DisposeRgn(RgnHandle rgn) { Toolbox::get().regions.dispose(rgn); }
+void DisposeRgn(RgnHandle rgn) { regionTable().dispose(rgn); }
 
 void RectRgn(RgnHandle rgn, const Rect* r) {
-    if (auto* region = Toolbox::get().regions.find(rgn); region && r) region->setRect(*r);
+    if (auto* region = regionTable().find(rgn); region && r) region->setRect(*r);
 }
 
 Rect* GetRegionBounds(RgnHandle rgn, Rect* bounds) {
     if (!bounds) return nullptr;
-    const auto* region = Toolbox::get().regions.read(rgn);
+    const auto* region = regionTable().read(rgn);
     *bounds = region ? region->bounds() : Rect{0, 0, 0, 0};
     return bounds;
 }
 
 Boolean EmptyRgn(RgnHandle rgn) {
-    const auto* region = Toolbox::get().regions.read(rgn);
+    const auto* region = regionTable().read(rgn);
     return !region || region->empty();
 }
 
-RgnHandle GetGrayRgn() { return Toolbox::get().regions.gray(); }
+RgnHandle GetGrayRgn() { return regionTable().gray(); }
 
 void QDFlushPortBuffer(CGrafPtr port, RgnHandle region) {
-    auto& tb = Toolbox::get();
-    auto* window = tb.windows.findByPort(port);
+    toolbox::Window* window = windowManager().findByPort(port);
     if (!window) return;
-    const toolbox::Region* area = region ? tb.regions.read(region) : nullptr;
+    const toolbox::Region* area = region ? regionTable().read(region) : nullptr;
     if (region && !area) return;
-    tb.compositor.flush(*window, area);
+    toolbox::compositor().flush(*window, area);
 }
 
-GDHandle GetMainDevice() { return Toolbox::get().screen.mainDevice(); }
+GDHandle GetMainDevice() { return toolbox::screen().mainDevice(); }
 
-void InitCursor() {
-    auto& tb = Toolbox::get();
-    tb.cursor.init(tb.host());
-}
+void InitCursor() { toolbox::cursor().init(); }
 
-void HideCursor() {
-    auto& tb = Toolbox::get();
-    tb.cursor.hide(tb.host());
-}
+void HideCursor() { toolbox::cursor().hide(); }
 
-void ShowCursor() {
-    auto& tb = Toolbox::get();
-    tb.cursor.show(tb.host());
-}
+void ShowCursor() { toolbox::cursor().show(); }

@@ -7,30 +7,30 @@
 #include <vector>
 
 #include "QuickDraw.h"
+#include "core/OpaqueRef.h"
 #include "quickdraw/Region.h"
-#include "windows/WindowManager.h"
 
 namespace toolbox {
 
 class RegionTable {
 public:
-    explicit RegionTable(const WindowManager& windows) : windows_(windows) {}
+    // `gray` is the desktop's region, kept by its owner (the window manager) as it changes.
+    explicit RegionTable(const Region& gray) : gray_(gray) {}
 
     RgnHandle make();
-    void dispose(RgnHandle handle) { regions_.erase(idOf(handle)); }
+    void dispose(RgnHandle handle) { regions_.erase(Handle::idOf(handle)); }
     // Null for a handle that names no region; the desktop's region is read-only.
     Region* find(RgnHandle handle);
     const Region* read(RgnHandle handle) const;
     // Every region NewRgn made that is not yet disposed.
     std::vector<RgnHandle> handles() const;
-    RgnHandle gray() const { return handleOf(kGray); }
+    RgnHandle gray() const { return Handle::of(kGray); }
 
 private:
+    using Handle = OpaqueRef<RgnHandle>;
     static constexpr uint32_t kGray = 1;
-    static uint32_t idOf(RgnHandle handle);
-    static RgnHandle handleOf(uint32_t id);
 
-    const WindowManager& windows_;
+    const Region& gray_;
     std::unordered_map<uint32_t, std::unique_ptr<Region>> regions_;
     uint32_t lastId_ = kGray;
 };

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/Handles.h"
-#include "text/FontFile.h"
 #include "quickdraw/Box.h"
+#include "quickdraw/PixmanImage.h"
+#include "text/FontFile.h"
 
 namespace toolbox {
 

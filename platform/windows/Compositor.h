@@ -10,12 +10,13 @@
 #include "host/Host.h"
 #include "quickdraw/Region.h"
 #include "text/Font.h"
+#include "windows/ScreenDamage.h"
 #include "windows/Screen.h"
 #include "windows/WindowManager.h"
 
 namespace toolbox {
 
-class Compositor {
+class Compositor final : public ScreenDamage {
 public:
     // Paints what lies above all windows (the menu bar, a menu pulled down) inside the clip.
     using OverlayPainter = std::function<void(Surface& screen, const Region& clip)>;
@@ -23,8 +24,10 @@ public:
 
     // Marks `area` of the screen (global coordinates) to be composed afresh; it is composed
     // and presented with the next flush, or when the event loop next waits, as far as it then
-    // lies on the screen.
+    // lies on the screen. The windows' changes come this way from the window manager; the
+    // menus' from the menu manager, which paints above them.
     void recompose(const Region& area);
+    void damage(const Region& area) override { recompose(area); }
     // The host's screen took a new size: what it shows is not known any more.
     void screenChanged() { uniform_.reset(); }
     // The host lost what it showed of `area` (global coordinates), which shows the host's

@@ -1,7 +1,6 @@
 #include "windows/Window.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "quickdraw/Box.h"
 
@@ -50,14 +49,6 @@ Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string titl
       port_(memory, std::max(0, content.right - content.left), std::max(0, content.bottom - content.top)) {
     update_.setRect(port_.bounds());
 }
-
-WindowRef Window::ref() const { return std::bit_cast<WindowRef>(static_cast<uintptr_t>(id_)); }
-
-GrafPtr Window::portRef() const { return std::bit_cast<GrafPtr>(static_cast<uintptr_t>(id_)); }
-
-uint32_t Window::idOf(WindowRef ref) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(ref)); }
-
-uint32_t Window::idOf(GrafPtr port) { return static_cast<uint32_t>(std::bit_cast<uintptr_t>(port)); }
 
 pixman_box32_t Window::structureBox() const {
     const Insets in = insetsOf(frame_);
@@ -112,6 +103,13 @@ void Window::moveContentTo(int left, int top) {
     const int width = content_.right - content_.left, height = content_.bottom - content_.top;
     content_ = Rect{static_cast<SInt16>(top), static_cast<SInt16>(left), static_cast<SInt16>(top + height),
                     static_cast<SInt16>(left + width)};
+}
+
+Rect Window::standardState(const Rect& desk) const {
+    const auto s = structureBox();
+    return Rect{static_cast<SInt16>(desk.top + (content_.top - s.y1)), static_cast<SInt16>(desk.left + (content_.left - s.x1)),
+                static_cast<SInt16>(desk.bottom - (s.y2 - content_.bottom)),
+                static_cast<SInt16>(desk.right - (s.x2 - content_.right))};
 }
 
 void Window::zoom(bool out, const Rect& standard) {

@@ -5,6 +5,7 @@
 
 #include "ToolboxTypes.h"
 #include "Windows.h"
+#include "core/OpaqueRef.h"
 #include "quickdraw/Port.h"
 #include "quickdraw/Region.h"
 
@@ -20,10 +21,10 @@ public:
     uint32_t id() const { return id_; }
     // The window's number stands for it and for its port: numbers are never reused, so a
     // reference kept past DisposeWindow names nothing rather than a newer window.
-    WindowRef ref() const;
-    GrafPtr portRef() const;
-    static uint32_t idOf(WindowRef ref);
-    static uint32_t idOf(GrafPtr port);
+    WindowRef ref() const { return OpaqueRef<WindowRef>::of(id_); }
+    GrafPtr portRef() const { return OpaqueRef<GrafPtr>::of(id_); }
+    static uint32_t idOf(WindowRef ref) { return OpaqueRef<WindowRef>::idOf(ref); }
+    static uint32_t idOf(GrafPtr port) { return OpaqueRef<GrafPtr>::idOf(port); }
 
     Port& port() { return port_; }
     const Port& port() const { return port_; }
@@ -49,8 +50,12 @@ public:
     // The part at a global point, inDesk when the point is outside the window.
     SInt16 partAt(int x, int y) const;
 
-    void moveContentTo(int left, int top);
     bool zoomed() const { return zoomed_; }
+    // The zoomed-out content: the frame, with it, fills `desk`.
+    Rect standardState(const Rect& desk) const;
+
+    // The window manager's, which reports what each change uncovers and covers.
+    void moveContentTo(int left, int top);
     // Out: to `standard`, remembering where the window was; in: back there.
     void zoom(bool out, const Rect& standard);
     // The content becomes `content` (the screen changed under a full-screen window); the

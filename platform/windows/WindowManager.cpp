@@ -4,6 +4,20 @@
 
 namespace toolbox {
 
+namespace {
+
+// What of `a` and `b` lies in one only: what changes between them.
+Region difference(const Region& a, const Region& b) {
+    Region both = a;
+    both.intersect(b);
+    Region either = a;
+    either.unite(b);
+    either.subtract(both);
+    return either;
+}
+
+}  // namespace
+
 WindowManager::WindowManager(const Rect& screen, PixelAllocator& memory) : screen_(screen), memory_(memory) {
     gray_.setRect(screen);
 }
@@ -39,30 +53,63 @@ Window& WindowManager::add(SInt16 procID, const Rect& content, std::string title
     Window& added = *window;
     windows_.insert(inFront ? windows_.begin() : windows_.end(), std::move(window));
     restack();
+    damaged(added.structure());
     return added;
 }
 
 void WindowManager::remove(Window& window) {
+    const Region area = window.structure();
+    current_.forget(window.port());
     std::erase_if(windows_, [&](const auto& w) { return w.get() == &window; });
     restack();
+    damaged(area);
 }
 
 void WindowManager::bringToFront(Window& window) {
     auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w.get() == &window; });
-    if (it == windows_.end() || it == windows_.begin()) return;
-    std::rotate(windows_.begin(), it, it + 1);
+    if (it == windows_.end()) return;
+    if (it != windows_.begin()) std::rotate(windows_.begin(), it, it + 1);
     restack();
+    damaged(window.structure());
+}
+
+template <typename Change>
+void WindowManager::reshape(Window& window, Change change) {
+    Region area = window.structure();
+    change();
+    restack();
+    area.unite(window.structure());
+    damaged(area);
+}
+
+void WindowManager::move(Window& window, int left, int top) {
+    if (left == window.content().left && top == window.content().top) return;
+    reshape(window, [&] { window.moveContentTo(left, top); });
+}
+
+void WindowManager::zoom(Window& window, bool out) {
+    const Rect standard = window.standardState(gray_.bounds());
+    reshape(window, [&] { window.zoom(out, standard); });
+}
+
+void WindowManager::setCurrentPort(GrafPtr port) {
+    Window* window = findByPort(port);
+    current_.set(port, window ? &window->port() : nullptr);
 }
 
 void WindowManager::reserveMenuBar(const Rect& bar) {
+    const Region was = gray_;
     gray_.setRect(screen_);
     gray_.subtract(Region::fromRect(bar));
     restack();
+    damaged(difference(was, gray_));
 }
 
 void WindowManager::cover(const Region& area) {
+    const Region was = covered_;
     covered_ = area;
     restack();
+    damaged(difference(was, covered_));
 }
 
 void WindowManager::resizeScreen(const Rect& screen) {
@@ -76,6 +123,8 @@ void WindowManager::resizeScreen(const Rect& screen) {
     // The menu bar's share of the screen is set again by the menus, which know its height.
     gray_.setRect(screen);
     restack();
+    // Whatever the screen showed is gone: all of it is composed afresh.
+    damaged(Region::fromRect(screen));
 }
 
 void WindowManager::restack() {

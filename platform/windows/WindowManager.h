@@ -1,9 +1,14 @@
-// The windows in z-order, front first, and what of each one shows.
+// The windows in z-order, front first, and what of each one shows. Every change to what the
+// windows show (a window added, removed, brought to the front, moved, zoomed, the screen's
+// new size, the menu bar's strip, what lies above them) is reported to the screen's damage,
+// as what it uncovered and what it covers.
 #pragma once
 
 #include <memory>
 #include <vector>
 
+#include "quickdraw/CurrentPort.h"
+#include "windows/ScreenDamage.h"
 #include "windows/Window.h"
 
 namespace toolbox {
@@ -11,6 +16,8 @@ namespace toolbox {
 class WindowManager {
 public:
     WindowManager(const Rect& screen, PixelAllocator& memory);
+    // Where the changes go (the compositor): nowhere until it is given.
+    void reportTo(ScreenDamage& damage) { damage_ = &damage; }
 
     Window* find(WindowRef ref) const { return find(Window::idOf(ref)); }
     Window* findByPort(GrafPtr port) const { return find(Window::idOf(port)); }
@@ -23,8 +30,14 @@ public:
     Window& add(SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown, bool inFront);
     void remove(Window& window);
     void bringToFront(Window& window);
-    // After a window moved or changed size.
-    void changed() { restack(); }
+    // The content's top-left corner to (left, top), global.
+    void move(Window& window, int left, int top);
+    // Out to the standard state, which fills the desktop, or back in.
+    void zoom(Window& window, bool out);
+
+    // The port drawing goes to; a window's port ends with the window.
+    const CurrentPort& currentPort() const { return current_; }
+    void setCurrentPort(GrafPtr port);
 
     // The screen less what the menu bar takes: the desktop.
     const Region& gray() const { return gray_; }
@@ -37,10 +50,18 @@ public:
 
 private:
     Window* find(uint32_t id) const;
+    // Applies `change` to the window, and reports where it was and where it is.
+    template <typename Change>
+    void reshape(Window& window, Change change);
     void restack();
+    void damaged(const Region& area) {
+        if (damage_) damage_->damage(area);
+    }
 
     Rect screen_;
     PixelAllocator& memory_;
+    ScreenDamage* damage_ = nullptr;
+    CurrentPort current_;
     Region gray_;
     Region covered_;
     std::vector<std::unique_ptr<Window>> windows_;

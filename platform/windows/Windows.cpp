@@ -1,63 +1,52 @@
 // The Window Manager's calls.
 #include "Windows.h"
 
-#include <algorithm>
 #include <new>
 #include <string>
 
-#include "core/Toolbox.h"
+#include "events/EventLoop.h"
+#include "menus/MenuManager.h"
 #include "quickdraw/Box.h"
+#include "state/Managers.h"
+#include "windows/Compositor.h"
+#include "windows/WindowDrag.h"
+#include "windows/WindowFrame.h"
+#include "windows/WindowManager.h"
 
 using toolbox::Region;
-using toolbox::Toolbox;
 using toolbox::Window;
+using toolbox::windowManager;
 
 namespace {
 
-Window* windowOf(WindowRef ref) { return Toolbox::get().windows.find(ref); }
+Window* windowOf(WindowRef ref) { return windowManager().find(ref); }
 
 const WindowRef kInFront = reinterpret_cast<WindowRef>(-1L);
 
 std::string fromPascal(ConstStr255Param s) { return s ? std::string(reinterpret_cast<const char*>(s + 1), s[0]) : ""; }
 
-// Repaints what the window covered before a change and what it covers after it.
-template <typename Change>
-void reshape(Window& w, Change change) {
-    auto& tb = Toolbox::get();
-    Region area = w.structure();
-    change();
-    tb.windows.changed();
-    area.unite(w.structure());
-    tb.compositor.recompose(area);
-}
-
 }  // namespace
 
 WindowRef NewCWindow(void*, const Rect* bounds, ConstStr255Param title, Boolean visible, SInt16 procID,
                      WindowRef behind, Boolean goAwayFlag, SInt32) {
-    auto& tb = Toolbox::get();
     if (!bounds || EmptyRect(bounds)) {
-        tb.failStartup("cannot make a window: its bounds are empty");
+        toolbox::failStartup("cannot make a window: its bounds are empty");
         return nullptr;
     }
     try {
-        Window& w = tb.windows.add(procID, *bounds, fromPascal(title), goAwayFlag, visible, behind == kInFront);
-        tb.compositor.recompose(w.structure());
-        return w.ref();
+        return windowManager().add(procID, *bounds, fromPascal(title), goAwayFlag, visible, behind == kInFront).ref();
     } catch (const std::bad_alloc&) {
-        tb.failStartup("cannot make a window: out of memory");
+        toolbox::failStartup("cannot make a window: out of memory");
         return nullptr;
     }
 }
 
 void DisposeWindow(WindowRef ref) {
-    auto& tb = Toolbox::get();
-    Window* w = windowOf(ref);
+    auto& windows = windowManager();
+    Window* w = windows.find(ref);
     if (!w || w->platformOwned()) return;
-    if (tb.currentPort == GetWindowPort(ref)) tb.currentPort = nullptr;
-    const Region area = w->structure();
-    tb.windows.remove(*w);
-    tb.compositor.recompose(area);
+    if (windows.currentPort().ref() == w->portRef()) windows.setCurrentPort(nullptr);
+    windows.remove(*w);
 }
 
 CGrafPtr GetWindowPort(WindowRef ref) {
@@ -90,92 +79,62 @@ void DrawControls(WindowRef) {
 }
 
 void DrawGrowIcon(WindowRef ref) {
-    Window* w = windowOf(ref);
-    if (!w || !w->hasGrowBox()) return;
-    const Rect& c = w->content();
-    const auto g = w->growBox();
-    toolbox::Port& port = w->port();
-    const auto local = [&](int x1, int y1, int x2, int y2) {
-        return Rect{static_cast<SInt16>(y1 - c.top), static_cast<SInt16>(x1 - c.left), static_cast<SInt16>(y2 - c.top),
-                    static_cast<SInt16>(x2 - c.left)};
-    };
-    port.fill(local(g.x1, g.y1, g.x2, g.y2), toolbox::kBlackPixel);
-    port.fill(local(g.x1 + 1, g.y1 + 1, g.x2, g.y2), toolbox::kWhitePixel);
-    port.fill(local(g.x1 + 4, g.y1 + 4, g.x2 - 3, g.y2 - 3), toolbox::kBlackPixel);
-    port.fill(local(g.x1 + 5, g.y1 + 5, g.x2 - 4, g.y2 - 4), toolbox::kWhitePixel);
+    if (Window* w = windowOf(ref)) toolbox::WindowFrame(*w).paintGrowIcon(w->port());
 }
 
 SInt16 FindWindow(Point where, WindowRef* found) {
-    auto& tb = Toolbox::get();
     if (found) *found = nullptr;
-    const Rect bar = tb.menus.barRect();
-    if (tb.menus.barVisible() && where.v >= bar.top && where.v < bar.bottom && where.h >= bar.left &&
+    const auto& menus = toolbox::menuManager();
+    const Rect bar = menus.barRect();
+    if (menus.barVisible() && where.v >= bar.top && where.v < bar.bottom && where.h >= bar.left &&
         where.h < bar.right)
         return inMenuBar;
-    Window* w = tb.windows.at(where.h, where.v);
+    Window* w = windowManager().at(where.h, where.v);
     if (!w) return inDesk;
     if (found) *found = w->ref();
     return w->partAt(where.h, where.v);
 }
 
 WindowRef FrontWindow() {
-    Window* w = Toolbox::get().windows.front();
+    Window* w = windowManager().front();
     return w ? w->ref() : nullptr;
 }
 
 void SelectWindow(WindowRef ref) {
-    auto& tb = Toolbox::get();
-    Window* w = windowOf(ref);
-    if (!w || w == tb.windows.front()) return;
-    tb.windows.bringToFront(*w);
-    tb.compositor.recompose(w->structure());
+    auto& windows = windowManager();
+    Window* w = windows.find(ref);
+    if (w && w != windows.front()) windows.bringToFront(*w);
 }
 
 void DragWindow(WindowRef ref, Point start, const Rect* limit) {
-    auto& tb = Toolbox::get();
     Window* w = windowOf(ref);
     if (!w) return;
     SelectWindow(ref);
-    const Rect origin = w->content();
+    const toolbox::WindowDrag drag(w->content(), start, limit);
     for (;;) {
-        const toolbox::MouseInput m = tb.events.nextMouse();
+        const toolbox::MouseInput m = toolbox::eventLoop().nextMouse();
         // Timers ran meanwhile, and may have disposed of the window.
         if (!(w = windowOf(ref))) return;
-        int x = m.x, y = m.y;
-        if (limit) {
-            x = std::clamp<int>(x, limit->left, std::max<int>(limit->left, limit->right - 1));
-            y = std::clamp<int>(y, limit->top, std::max<int>(limit->top, limit->bottom - 1));
-        }
-        const int left = origin.left + x - start.h, top = origin.top + y - start.v;
-        if (left != w->content().left || top != w->content().top)
-            reshape(*w, [&] { w->moveContentTo(left, top); });
-        tb.compositor.presentPending();
+        const auto to = drag.contentAt(m.x, m.y);
+        windowManager().move(*w, to.left, to.top);
+        toolbox::compositor().presentPending();
         if (m.phase == toolbox::MouseInput::Phase::up) return;
     }
 }
 
 Boolean TrackBox(WindowRef ref, Point, SInt16 part) {
-    auto& tb = Toolbox::get();
     Window* w = windowOf(ref);
     if (!w) return false;
     const auto box = part == inGoAway ? w->closeBox() : w->zoomBox();
     for (;;) {
-        const toolbox::MouseInput m = tb.events.nextMouse();
+        const toolbox::MouseInput m = toolbox::eventLoop().nextMouse();
         if (m.phase == toolbox::MouseInput::Phase::up) return toolbox::contains(box, m.x, m.y);
     }
 }
 
 void ZoomWindow(WindowRef ref, SInt16 part, Boolean toFront) {
-    auto& tb = Toolbox::get();
     Window* w = windowOf(ref);
     if (!w || (part != inZoomIn && part != inZoomOut)) return;
-    // The standard state fills the desktop, frame included.
-    const Rect desk = tb.windows.gray().bounds();
-    const auto s = w->structureBox();
-    const Rect& c = w->content();
-    const Rect standard{static_cast<SInt16>(desk.top + (c.top - s.y1)), static_cast<SInt16>(desk.left + (c.left - s.x1)),
-                        static_cast<SInt16>(desk.bottom - (s.y2 - c.bottom)),
-                        static_cast<SInt16>(desk.right - (s.x2 - c.right))};
-    reshape(*w, [&] { w->zoom(part == inZoomOut, standard); });
+    windowManager().zoom(*w, part == inZoomOut);
     if (toFront) SelectWindow(ref);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Toolbox.h"
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 #include "main.h"
 

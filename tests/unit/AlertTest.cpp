@@ -64,7 +64,7 @@ protected:
         HideMenuBar();
     }
     DialogItemIndex runAlert(const AlertResource& alert) {
-        return Toolbox::get().dialogs.runAlert(alert, Toolbox::get().systemFont());
+        return toolbox::dialogManager().runAlert(alert, toolbox::systemFont());
     }
     void injectAfter(toolbox::Clock::duration after, HostInput input) { host().injectAt(host().now() + after, input); }
 
@@ -276,7 +276,7 @@ TEST_F(AlertTest, DoAboutBoxReturnsOnlyOnceDismissedWhileTheBarsMoveOn) {
     EXPECT_EQ(host().now() - start, 1s);
     ASSERT_TRUE(shot.image);
     // The alert was up at half time: a white box where the bars would give full-height columns.
-    const Rect& alert = Toolbox::get().resources.alert(200)->bounds;
+    const Rect& alert = toolbox::resourceManager().alert(200)->bounds;
     const int x = 320, y1 = (480 - (alert.bottom - alert.top)) / 2, y2 = y1 + alert.bottom - alert.top;
     EXPECT_EQ(shot.image->at(x, y1 + 2), kWhite);
     EXPECT_EQ(shot.image->at(x, y2 + 1), kBlack) << "the frame's heavy line";

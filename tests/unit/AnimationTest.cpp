@@ -24,7 +24,7 @@ protected:
     // One frame as the timer draws it; returns the band the program flushed, as it gave it.
     Rect frame() {
         MyTimerProc(nullptr, gWindow);
-        const auto handles = toolbox::Toolbox::get().regions.handles();
+        const auto handles = toolbox::regionTable().handles();
         EXPECT_EQ(handles.size(), 1u) << "one flush region, made once";
         Rect band;
         GetRegionBounds(handles.front(), &band);
@@ -168,7 +168,7 @@ TEST_F(AnimationTest, TheBarsComeBackAfterTheScreenShrinksUnderThem) {
 TEST_F(AnimationTest, AFullScreenWindowIsPresentedFromItsOwnPort) {
     start(640, 480);
     const toolbox::PixelBuffer& port =
-        toolbox::Toolbox::get().windows.find(gWindow)->port().pixels().buffer();
+        ToolboxTestView::portPixels(gWindow).buffer();
     for (int k = 0; k < 5; ++k) frame();
     ASSERT_EQ(host().presents().size(), 5u);
     for (const auto& p : host().presents()) EXPECT_EQ(p.source, &port);

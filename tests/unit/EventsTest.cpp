@@ -177,7 +177,7 @@ TEST_F(ToolboxTest, AnExposureForgetsTheColourTheScreenShowed) {
     presentPending();
     ASSERT_FALSE(host().presents().empty()) << "the white window over the black screen";
     // As the event loop hands the host's exposure on, with nothing presented in between.
-    toolbox::Toolbox::get().compositor.exposed(toolbox::Region(0, 0, 640, 480));
+    toolbox::compositor().exposed(toolbox::Region(0, 0, 640, 480));
     host().clearPresents();
     ASSERT_NE(whiteWindow(), nullptr);
     presentPending();

@@ -13,7 +13,8 @@
 #include <string>
 
 #include "Toolbox.h"
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
+#include "ToolboxTestView.h"
 #include "host/HeadlessHost.h"
 
 class ToolboxTest : public ::testing::Test {
@@ -44,11 +45,11 @@ inline WindowRef makeDocument(SInt16 left, SInt16 top, SInt16 right, SInt16 bott
 
 // What the window's own port holds at (x, y) of its content, whatever reached the screen.
 inline uint32_t portPixel(WindowRef w, int x, int y) {
-    return toolbox::Toolbox::get().windows.find(w)->port().pixels().pixel(x, y);
+    return ToolboxTestView::portPixels(w).pixel(x, y);
 }
 
 // What the Toolbox has yet to present reaches the screen, as it does when the program next waits.
-inline void presentPending() { toolbox::Toolbox::get().compositor.presentPending(); }
+inline void presentPending() { toolbox::compositor().presentPending(); }
 
 // Names each case of a parameterised test by its parameter's name.
 inline constexpr auto caseName = [](const auto& info) { return std::string(info.param.name); };

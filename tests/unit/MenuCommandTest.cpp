@@ -19,7 +19,7 @@ bool failed(int status) { return WIFEXITED(status) && WEXITSTATUS(status) != 0; 
 
 std::vector<std::string> itemTexts(SInt16 menu) {
     std::vector<std::string> texts;
-    const toolbox::Menu* m = toolbox::Toolbox::get().menus.menu(menu);
+    const toolbox::Menu* m = toolbox::menuManager().menu(menu);
     for (int i = 1; m && i <= m->count(); ++i) texts.push_back(m->item(i)->text);
     return texts;
 }
@@ -31,14 +31,13 @@ struct WindowsSeen {
 
 void lookAtWindows(EventLoopTimerRef, void* inUserData) {
     auto& seen = static_cast<WindowsSeen*>(inUserData)->contents.emplace();
-    for (const auto& w : toolbox::Toolbox::get().windows.frontToBack()) seen.push_back(w->content());
+    for (const auto& w : toolbox::windowManager().frontToBack()) seen.push_back(w->content());
 }
 
 }  // namespace
 
 class ProgramMenuTest : public ToolboxTest {
 protected:
-    toolbox::Toolbox& tb() { return toolbox::Toolbox::get(); }
 
     // The start-up up to the menus, as main does it.
     void startUp() {
@@ -49,7 +48,7 @@ protected:
 };
 
 TEST_F(ProgramMenuTest, ItsResourcesHoldWhatTheProgramReliesOn) {
-    const auto& r = tb().resources;
+    const auto& r = toolbox::resourceManager();
     ASSERT_NE(r.menuBar(128), nullptr);
     EXPECT_EQ(*r.menuBar(128), (std::vector<SInt16>{128, 129, 130}));
     const toolbox::Menu file(*r.menu(128));
@@ -89,24 +88,24 @@ class DoMenuCommandTable : public ProgramMenuTest, public ::testing::WithParamIn
 TEST_P(DoMenuCommandTable, RemovesTheHighlightAfterEveryCommandThatReturns) {
     startUp();
     HiliteMenu(128);
-    ASSERT_EQ(tb().menus.highlighted(), 128);
+    ASSERT_EQ(toolbox::menuManager().highlighted(), 128);
     // The About alert is to be up 100 ms on, and Return dismisses it 100 ms later; the other
     // commands return before either.
     WindowsSeen seen;
     InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0, lookAtWindows, &seen, nullptr);
     host().injectAt(host().now() + 200ms, toolbox::KeyInput{toolbox::KeyInput::Phase::down, 0x0D, {}});
-    const size_t presents = host().presentCount(), windows = tb().windows.frontToBack().size();
+    const size_t presents = host().presentCount(), windows = toolbox::windowManager().frontToBack().size();
     const auto start = host().now();
 
     DoMenuCommand(GetParam().menuResult);
 
-    EXPECT_EQ(tb().menus.highlighted(), 0);
-    EXPECT_EQ(tb().windows.frontToBack().size(), windows) << "no window came or stayed";
+    EXPECT_EQ(toolbox::menuManager().highlighted(), 0);
+    EXPECT_EQ(toolbox::windowManager().frontToBack().size(), windows) << "no window came or stayed";
     if (GetParam().showsAlert) {
         ASSERT_TRUE(seen.contents) << "returned before the alert could have been seen";
         ASSERT_EQ(seen.contents->size(), windows + 1) << "no window in front of the program's";
         // The one in front is the alert's: of its size, over the program's full-screen window.
-        const Rect& bounds = tb().resources.alert(200)->bounds;
+        const Rect& bounds = toolbox::resourceManager().alert(200)->bounds;
         const Rect& front = seen.contents->front();
         EXPECT_EQ(front.right - front.left, bounds.right - bounds.left);
         EXPECT_EQ(front.bottom - front.top, bounds.bottom - bounds.top);
@@ -144,7 +143,7 @@ TEST_F(ProgramMenuTest, QuitNowEndsTheProcessWithoutTheQuitFlag) {
 
 TEST_F(ProgramMenuTest, MissingMenuBarEndsStartUpWithOneLineOnStderr) {
     std::string error;
-    ASSERT_TRUE(tb().resources.load(R"({"menus":[{"id":128,"title":"File","items":[]}]})", error)) << error;
+    ASSERT_TRUE(toolbox::resourceManager().load(R"({"menus":[{"id":128,"title":"File","items":[]}]})", error)) << error;
     EXPECT_EXIT(ProgramMain(0, nullptr), failed, "^[^\n]*menu bar 128[^\n]*\n$");
 }
 
@@ -159,7 +158,7 @@ TEST_F(ProgramMenuTest, CommandQReachesTheQuitHandler) {
     }
     EXPECT_EQ(event.what, kHighLevelEvent);
     EXPECT_TRUE(gQuitFlag);
-    EXPECT_EQ(tb().menus.highlighted(), 0);
+    EXPECT_EQ(toolbox::menuManager().highlighted(), 0);
 }
 
 // Menu 129 with twelve items tells which item each deletion took.
@@ -175,12 +174,12 @@ protected:
             {"id":128,"title":"File","items":[{"text":"About"}]},
             {"id":129,"title":"Edit","items":[)" + items + R"(]},
             {"id":130,"title":"Window","items":[]}]})";
-        ASSERT_TRUE(tb().resources.load(text, error)) << error;
+        ASSERT_TRUE(toolbox::resourceManager().load(text, error)) << error;
     }
 };
 
 TEST_P(AquaDeletion, TakesItemElevenThenItemTenOnlyUnderTheAquaLayout) {
-    tb().menus.setAquaLayout(GetParam());
+    toolbox::menuManager().setAquaLayout(GetParam());
     startUp();
     std::vector<std::string> expected{"one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
     if (!GetParam()) expected.insert(expected.end(), {"ten", "eleven"});

@@ -15,10 +15,9 @@ protected:
     void SetUp() override {
         ToolboxTest::SetUp();
         std::string error;
-        ASSERT_TRUE(tb().resources.load(kResources, error)) << error;
+        ASSERT_TRUE(toolbox::resourceManager().load(kResources, error)) << error;
     }
 
-    toolbox::Toolbox& tb() { return toolbox::Toolbox::get(); }
 
     void installBar() {
         Handle bar = GetNewMBar(1);

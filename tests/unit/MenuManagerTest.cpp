@@ -24,7 +24,7 @@ protected:
         installBar();
         DrawMenuBar();
         // A black window under the menus, so that what they leave behind can be checked.
-        Rect bounds = tb().screen.bounds();
+        Rect bounds = toolbox::screen().bounds();
         bounds.top = MenuManager::kBarHeight;
         window_ = NewCWindow(nullptr, &bounds, nullptr, true, plainDBox, reinterpret_cast<WindowRef>(-1L), false, 0);
         SetPortWindowPort(window_);
@@ -49,8 +49,8 @@ protected:
         return MenuSelect(event.where);
     }
 
-    pixman_box32_t title(SInt16 menu) { return tb().menus.titleBox(menu); }
-    pixman_box32_t item(SInt16 menu, int index) { return tb().menus.itemBox(menu, index); }
+    pixman_box32_t title(SInt16 menu) { return toolbox::menuManager().titleBox(menu); }
+    pixman_box32_t item(SInt16 menu, int index) { return toolbox::menuManager().itemBox(menu, index); }
 
     WindowRef window_ = nullptr;
 };
@@ -75,10 +75,10 @@ TEST_P(MenuSelectChooses, TheItemUnderTheMouseAtRelease) {
     const auto covered = item(last, 1);
 
     EXPECT_EQ(drag(path), GetParam().expected);
-    EXPECT_EQ(tb().menus.highlighted(), GetParam().lit);
+    EXPECT_EQ(toolbox::menuManager().highlighted(), GetParam().lit);
 
     // The menu reached the screen while it was down, and what it covered shows again.
-    EXPECT_EQ(tb().menus.pulledDown(), nullptr);
+    EXPECT_EQ(toolbox::menuManager().pulledDown(), nullptr);
     bool shown = false;
     for (const auto& p : host().presents()) shown |= toolbox::covers(p.extents, covered);
     EXPECT_TRUE(shown);
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MenuSelectTest, ApplicationMenuQuitPostsTheQuitEventAndChoosesNothing) {
     const SInt16 app = MenuManager::kApplicationMenu;
     EXPECT_EQ(drag({title(app), item(app, 1)}), 0);
-    EXPECT_EQ(tb().menus.highlighted(), 0);
+    EXPECT_EQ(toolbox::menuManager().highlighted(), 0);
     EventRecord event;
     ASSERT_TRUE(WaitNextEvent(highLevelEventMask, &event, 0, nullptr));
     EXPECT_EQ(event.message, kCoreEventClass);
@@ -143,7 +143,7 @@ TEST_F(MenuSelectTest, HiliteMenuInvertsTheTitleAndZeroRestoresIt) {
     HiliteMenu(0);
     presentPending();
     EXPECT_EQ(host().pixel(t.x1 + 1, t.y1 + 1), kPaper);
-    EXPECT_EQ(tb().menus.highlighted(), 0);
+    EXPECT_EQ(toolbox::menuManager().highlighted(), 0);
 }
 
 struct KeyCase {
@@ -158,7 +158,7 @@ class MenuKeyMatches : public MenuTest, public ::testing::WithParamInterface<Key
 TEST_P(MenuKeyMatches, CommandKeysOfEitherCase) {
     installBar();
     EXPECT_EQ(MenuKey(GetParam().key), GetParam().expected);
-    EXPECT_EQ(tb().menus.highlighted(), HiWord(GetParam().expected));
+    EXPECT_EQ(toolbox::menuManager().highlighted(), HiWord(GetParam().expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MenuKeyMatches,
@@ -171,17 +171,17 @@ class MenuLayout : public MenuTest, public ::testing::WithParamInterface<bool> {
 
 TEST_P(MenuLayout, GestaltAnswerAndApplicationMenuAgree) {
     const bool aqua = GetParam();
-    tb().menus.setAquaLayout(aqua);
+    toolbox::menuManager().setAquaLayout(aqua);
     installBar();
     SInt32 response = 0;
     EXPECT_EQ(Gestalt(gestaltMenuMgrAttr, &response), noErr);
     EXPECT_EQ((response & gestaltMenuMgrAquaLayoutMask) != 0, aqua);
 
     // The application menu comes first in the bar, and its Quit key sends the quit event.
-    const auto app = tb().menus.titleBox(MenuManager::kApplicationMenu);
+    const auto app = toolbox::menuManager().titleBox(MenuManager::kApplicationMenu);
     EXPECT_EQ(app.x2 > app.x1, aqua);
     if (aqua) {
-        EXPECT_LT(app.x2, tb().menus.titleBox(kFile).x2);
+        EXPECT_LT(app.x2, toolbox::menuManager().titleBox(kFile).x2);
     }
     EXPECT_EQ(MenuKey('q'), 0);
     EventRecord event;

@@ -83,7 +83,7 @@ TEST_F(ProgramTest, EventsThatDoNothing) {
         EXPECT_EQ(FrontWindow(), gWindow) << e.what;
         EXPECT_EQ(currentPort(), before) << e.what;
     }
-    EXPECT_TRUE(toolbox::Toolbox::get().windows.find(doc));
+    EXPECT_TRUE(toolbox::windowManager().find(doc));
 }
 
 TEST_F(ProgramTest, AQuitEventEndsTheProgramRightAfterItsDispatch) {
@@ -91,7 +91,7 @@ TEST_F(ProgramTest, AQuitEventEndsTheProgramRightAfterItsDispatch) {
     host().inject(toolbox::QuitRequest{});
     host().inject(mouse(MouseInput::Phase::down, 5, 5));
     // What the program left queued shows on the way out.
-    std::atexit([] { std::fprintf(stderr, "queued=%zu\n", toolbox::Toolbox::get().events.queued()); });
+    std::atexit([] { std::fprintf(stderr, "queued=%zu\n", toolbox::eventLoop().queued()); });
     EXPECT_EXIT(EventLoop(), testing::ExitedWithCode(0), "queued=1");
 }
 
@@ -145,7 +145,7 @@ TEST_P(KeyDispatch, OnlyACommandKeyGoingDownReachesTheMenus) {
     EXPECT_EXIT(
         {
             DoEvent(&e);
-            std::exit(toolbox::Toolbox::get().menus.highlighted() == 0 ? kReturned : 1);
+            std::exit(toolbox::menuManager().highlighted() == 0 ? kReturned : 1);
         },
         testing::ExitedWithCode(c.quits ? 0 : kReturned), "");
 }
@@ -171,6 +171,6 @@ TEST_F(ProgramTest, AClickInTheMenuBarThatChoosesNothingOnlyRemovesTheHighlight)
     WindowRef found;
     ASSERT_EQ(FindWindow(e.where, &found), inMenuBar);
     DoEvent(&e);
-    EXPECT_EQ(toolbox::Toolbox::get().menus.highlighted(), 0);
+    EXPECT_EQ(toolbox::menuManager().highlighted(), 0);
     EXPECT_EQ(FrontWindow(), gWindow);
 }

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "Toolbox.h"
-#include "core/Toolbox.h"
+#include "ToolboxTestView.h"
+#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 #include "ProgramStart.h"
 #include "main.h"
@@ -102,7 +103,7 @@ inline long settleAndCompare(HeadlessHost& host, int width, int height) {
     EventRecord event;
     for (int k = 0; k < 10; ++k)
         if (WaitNextEvent(everyEvent, &event, 3, nullptr)) DoEvent(&event);
-    const auto& port = toolbox::Toolbox::get().windows.find(gWindow)->port().pixels();
+    const auto& port = ToolboxTestView::portPixels(gWindow);
     long differ = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) differ += host.pixel(x, y) != port.pixel(x, y);

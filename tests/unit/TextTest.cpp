@@ -30,7 +30,7 @@ class LineBreaksTest : public ToolboxTest, public ::testing::WithParamInterface<
 
 // Every word is kept, in order; a line is wider than the width only when it is one word.
 TEST_P(LineBreaksTest, FillsLinesUpToTheWidth) {
-    const toolbox::Font* font = toolbox::Toolbox::get().systemFont();
+    const toolbox::Font* font = toolbox::systemFont();
     ASSERT_NE(font, nullptr);
     const Breaking& c = GetParam();
 
@@ -74,7 +74,7 @@ class FontDrawTest : public ToolboxTest, public ::testing::WithParamInterface<In
 // The glyphs' coverage is what gets the ink: the paper between and around them stays, in
 // every colour, and nothing is drawn outside the clip.
 TEST_P(FontDrawTest, InksOnlyTheGlyphsInsideTheClip) {
-    const toolbox::Font* font = toolbox::Toolbox::get().systemFont();
+    const toolbox::Font* font = toolbox::systemFont();
     ASSERT_NE(font, nullptr);
     const uint32_t ink = GetParam().ink, paper = GetParam().paper;
     const std::string text = "OK barslide";

@@ -75,7 +75,7 @@ TEST_F(ToolboxTest, DragFollowsTheMouseUntilReleaseInsideTheDesktop) {
     host().inject(mouse(MouseInput::Phase::up, 260, 130));
     EventRecord e = mouseDownAt(at(200, 90));
     DoEvent(&e);
-    const Rect& c = toolbox::Toolbox::get().windows.find(w)->content();
+    const Rect& c = ToolboxTestView::content(w);
     EXPECT_EQ(c.left, 160);
     EXPECT_EQ(c.top, 140);
     EXPECT_EQ(host().pixel(170, 150), kWhite) << "the content was drawn where the window went";
@@ -189,7 +189,7 @@ TEST_F(ToolboxTest, AClickWhoseReleaseCameWithItDoesNotDrag) {
     EventRecord e;
     ASSERT_TRUE(WaitNextEvent(mDownMask, &e, 0, nullptr));
     DoEvent(&e);
-    const Rect& c = toolbox::Toolbox::get().windows.find(w)->content();
+    const Rect& c = ToolboxTestView::content(w);
     EXPECT_EQ(c.left, 100);
     EXPECT_EQ(c.top, 100);
     EXPECT_FALSE(WaitNextEvent(mUpMask, &e, 0, nullptr)) << "the drag took its release";

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/Handles.h"
+#include "quickdraw/PixmanImage.h"
 #include "host/SharedMemory.h"
 #include "host/wayland/WaylandHandles.h"
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "core/Handles.h"
+#include "quickdraw/PixmanImage.h"
 #include "host/QuitSignals.h"
 #include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"

@@ -1,4 +1,4 @@
-// Owning handles for the C libraries' objects the Toolbox keeps.
+// An owning handle for a pixman image.
 #pragma once
 
 #include <pixman.h>

@@ -1,4 +1,4 @@
-#include "core/Toolbox.h"
+#include "state/Toolbox.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -31,24 +31,24 @@ Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
 
 Toolbox::Toolbox(std::unique_ptr<Host> host)
     : host_(std::move(host)),
-      screen(*host_),
-      windows(screen.bounds(), *host_),
-      compositor(*host_, screen, windows),
-      events(*host_, compositor, windows),
-      menus(screen, windows, compositor, events, resources, [this] { return systemFont(); }),
-      dialogs(screen, windows, compositor, events),
-      regions(windows) {
-    compositor.setTitleFont([this] { return systemFont(); });
-    events.onScreenChange([this](int width, int height) { changeScreen(width, height); });
+      screen_(*host_),
+      windows_(screen_.bounds(), *host_),
+      compositor_(*host_, screen_, windows_),
+      events_(*host_, compositor_, windows_),
+      menus_(screen_, windows_, compositor_, events_, resources_, [this] { return font(); }),
+      dialogs_(screen_, windows_, compositor_, events_),
+      regions_(windows_.gray()),
+      cursor_([this](bool visible) { host_->setCursorVisible(visible); }) {
+    compositor_.setTitleFont([this] { return font(); });
+    events_.onScreenChange([this](int width, int height) { changeScreen(width, height); });
 }
 
 void Toolbox::changeScreen(int width, int height) {
     try {
-        screen.resize(width, height);
-        windows.resizeScreen(screen.bounds());
-        menus.screenChanged();
-        compositor.screenChanged();
-        compositor.recompose(Region::fromRect(screen.bounds()));
+        screen_.resize(width, height);
+        windows_.resizeScreen(screen_.bounds());
+        menus_.screenChanged();
+        compositor_.screenChanged();
     } catch (const std::bad_alloc&) {
         outOfMemory("follow the screen to its new size");
     }
@@ -71,7 +71,7 @@ Toolbox& Toolbox::start(std::unique_ptr<Host> host) {
     return install(std::make_unique<Toolbox>(std::move(host)));
 }
 
-const Font* Toolbox::systemFont() {
+const Font* Toolbox::font() {
     if (!fontTried_) {
         fontTried_ = true;
         std::string cause;
@@ -110,5 +110,27 @@ void Toolbox::exit() {
     std::fflush(nullptr);
     std::exit(failed ? EXIT_FAILURE : EXIT_SUCCESS);
 }
+
+AppleEventManager& appleEventManager() { return Toolbox::get().appleEvents_; }
+Compositor& compositor() { return Toolbox::get().compositor_; }
+Cursor& cursor() { return Toolbox::get().cursor_; }
+DialogManager& dialogManager() { return Toolbox::get().dialogs_; }
+EventLoop& eventLoop() { return Toolbox::get().events_; }
+MenuManager& menuManager() { return Toolbox::get().menus_; }
+RegionTable& regionTable() { return Toolbox::get().regions_; }
+ResourceManager& resourceManager() { return Toolbox::get().resources_; }
+Screen& screen() { return Toolbox::get().screen_; }
+WindowManager& windowManager() { return Toolbox::get().windows_; }
+const Font* systemFont() { return Toolbox::get().font(); }
+
+void failStartup(std::string cause) { Toolbox::get().failStartup(std::move(cause)); }
+
+void startupDone() {
+    Toolbox& toolbox = Toolbox::get();
+    toolbox.startupFailure_.clear();
+    toolbox.started_ = true;
+}
+
+void exitToShell() { Toolbox::get().exit(); }
 
 }  // namespace toolbox

@@ -1,4 +1,6 @@
-// The Toolbox's one state object: the host and every manager, made on first use.
+// The Toolbox's one state object: the host and every manager, made on first use. The
+// managers are its own: the API files reach them through state/Managers.h, one accessor
+// each, and nothing else does.
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include "quickdraw/Cursor.h"
 #include "quickdraw/RegionTable.h"
 #include "resources/ResourceManager.h"
+#include "state/Managers.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
 #include "windows/Screen.h"
@@ -29,45 +32,45 @@ public:
     // Starts the Toolbox afresh on the given host (tests and benchmarks use a headless one).
     static Toolbox& start(std::unique_ptr<Host> host);
 
-    Host& host() { return *host_; }
-    // The font for text the platform draws, opened on the first call; null when the system
-    // has none (that call says so on stderr; text is then left out, nothing else changes).
-    const Font* systemFont();
-
-    // A failure that start-up cannot go on from; ExitToShell reports it.
-    void failStartup(std::string cause);
-    // The program is past start-up once it first waits for an event.
-    void startupDone() {
-        startupFailure_.clear();
-        started_ = true;
-    }
     bool startedUp() const { return started_; }
+    void failStartup(std::string cause);
     [[noreturn]] void exit();
 
 private:
+    friend AppleEventManager& appleEventManager();
+    friend Compositor& compositor();
+    friend Cursor& cursor();
+    friend DialogManager& dialogManager();
+    friend EventLoop& eventLoop();
+    friend MenuManager& menuManager();
+    friend RegionTable& regionTable();
+    friend ResourceManager& resourceManager();
+    friend Screen& screen();
+    friend WindowManager& windowManager();
+    friend const Font* systemFont();
+    friend void startupDone();
+
+    const Font* font();
     // The main screen has a new size: the screen, the windows that covered it and the menu
     // bar follow, and everything is presented again.
     void changeScreen(int width, int height);
 
+    // The members are made in this order and end in the opposite one: each is handed those
+    // declared before it.
     std::unique_ptr<Host> host_;
     // Before the managers, so that it outlives them: they are handed it when they draw text.
     std::unique_ptr<Font> font_;
     bool fontTried_ = false;
-
-public:
-    ResourceManager resources;
-    Screen screen;
-    WindowManager windows;
-    Compositor compositor;
-    EventLoop events;
-    AppleEventManager appleEvents;
-    MenuManager menus;
-    DialogManager dialogs;
-    RegionTable regions;
-    Cursor cursor;
-    GrafPtr currentPort = nullptr;
-
-private:
+    ResourceManager resources_;
+    Screen screen_;
+    WindowManager windows_;
+    Compositor compositor_;
+    EventLoop events_;
+    AppleEventManager appleEvents_;
+    MenuManager menus_;
+    DialogManager dialogs_;
+    RegionTable regions_;
+    Cursor cursor_;
     std::string startupFailure_;
     bool started_ = false;
 };

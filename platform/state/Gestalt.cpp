@@ -1,13 +1,14 @@
 // The Gestalt Manager: what this platform is and does.
 #include "Gestalt.h"
 
-#include "core/Toolbox.h"
+#include "menus/MenuManager.h"
+#include "state/Managers.h"
 
 OSErr Gestalt(OSType selector, SInt32* response) {
     if (!response) return paramErr;
     switch (selector) {
     case gestaltMenuMgrAttr:
-        *response = toolbox::Toolbox::get().menus.aquaLayout() ? gestaltMenuMgrAquaLayoutMask : 0;
+        *response = toolbox::menuManager().aquaLayout() ? gestaltMenuMgrAquaLayoutMask : 0;
         return noErr;
     default:
         return gestaltUndefSelectorErr;

@@ -1,5 +1,0 @@
-#include "Processes.h"
-
-#include "core/Toolbox.h"
-
-void ExitToShell() { toolbox::Toolbox::get().exit(); }

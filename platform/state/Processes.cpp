@@ -1,0 +1,6 @@
+// The Process Manager's call.
+#include "Processes.h"
+
+#include "state/Managers.h"
+
+void ExitToShell() { toolbox::exitToShell(); }
