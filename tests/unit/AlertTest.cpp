@@ -186,6 +186,26 @@ TEST_F(AlertTest, TimersFireBehindItAndTheirFlushesLeaveItAlone) {
     EXPECT_EQ(behind.seen.front().at(kLeft + 2, kTop + 2), kWhite);
 }
 
+// A reference kept past its window names nothing, even one the program never disposed of.
+TEST_F(AlertTest, APortSetOnTheAlertDrawsNothingOnceTheAlertIsGone) {
+    makeBackWindow({0, 0, 0});
+    const auto setAlertPort = [](EventLoopTimerRef, void*) { SetPortWindowPort(FrontWindow()); };
+    InstallEventLoopTimer(GetCurrentEventLoop(), 0.05, 0, setAlertPort, nullptr, nullptr);
+    injectAfter(200ms, key(0x0D));
+
+    EXPECT_EQ(runAlert(aboutAlert()), 1);
+
+    GrafPtr port = nullptr;
+    GetPort(&port);
+    ASSERT_NE(port, nullptr) << "the alert's port was current";
+    Rect r;
+    SetRect(&r, 0, 0, 320, 110);
+    const uint32_t before = portPixel(FrontWindow(), 0, 0);
+    PaintRect(&r);
+    EXPECT_EQ(GetPortBounds(port, &r)->right, 0) << "the port names nothing";
+    EXPECT_EQ(portPixel(FrontWindow(), 0, 0), before) << "nothing was drawn into the window behind";
+}
+
 TEST_F(AlertTest, AQuitRequestDismissesItAndStaysQueuedForTheProgram) {
     makeBackWindow({0, 0, 0});
     injectAfter(100ms, QuitRequest{});

@@ -88,6 +88,30 @@ TEST_F(ToolboxTest, DragFollowsTheMouseUntilReleaseInsideTheDesktop) {
     EXPECT_EQ(c.top, 140 + 479 - 130);
 }
 
+// A window's change reaches the screen by itself: what it uncovered shows the desktop again,
+// and where it went shows the window, with nothing flushed by the program.
+TEST_F(ToolboxTest, ADragAndAZoomShowWhereTheWindowWasAndWhereItIs) {
+    HideMenuBar();
+    makeDocument(100, 100, 300, 200);
+    WaitNextEvent(0, nullptr, 0, nullptr);
+    const uint32_t desk = host().pixel(5, 400);
+    ASSERT_NE(desk, kWhite);
+
+    host().inject(mouse(MouseInput::Phase::up, 260, 130));
+    EventRecord e = mouseDownAt(at(200, 90));
+    DoEvent(&e);
+    WaitNextEvent(0, nullptr, 0, nullptr);
+    EXPECT_EQ(host().pixel(110, 110), desk) << "where it was";
+    EXPECT_EQ(host().pixel(350, 230), kWhite) << "where it went";
+
+    const Point zoom = at(285 + 60, 90 + 40);
+    host().inject(mouse(MouseInput::Phase::up, zoom.h, zoom.v));
+    e = mouseDownAt(zoom);
+    DoEvent(&e);
+    WaitNextEvent(0, nullptr, 0, nullptr);
+    EXPECT_EQ(host().pixel(5, 400), kWhite) << "zoomed out over the desktop";
+}
+
 TEST_F(ToolboxTest, ZoomBoxReleasedInsideZoomsOutAndBackIn) {
     HideMenuBar();
     WindowRef w = makeDocument(100, 100, 300, 200);
