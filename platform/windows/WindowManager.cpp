@@ -92,11 +92,6 @@ void WindowManager::zoom(Window& window, bool out) {
     reshape(window, [&] { window.zoom(out, standard); });
 }
 
-void WindowManager::setCurrentPort(GrafPtr port) {
-    Window* window = findByPort(port);
-    current_.set(port, window ? &window->port() : nullptr);
-}
-
 void WindowManager::reserveMenuBar(const Rect& bar) {
     const Region was = gray_;
     gray_.setRect(screen_);

@@ -37,7 +37,9 @@ public:
 
     // The port drawing goes to; a window's port ends with the window.
     const CurrentPort& currentPort() const { return current_; }
-    void setCurrentPort(GrafPtr port);
+    void setCurrentPort(GrafPtr port) { holdPort(findByPort(port), port); }
+    // The window's port, or none for no window.
+    void setCurrentPortOf(Window* window) { holdPort(window, window ? window->portRef() : nullptr); }
 
     // The screen less what the menu bar takes: the desktop.
     const Region& gray() const { return gray_; }
@@ -54,6 +56,7 @@ private:
     template <typename Change>
     void reshape(Window& window, Change change);
     void restack();
+    void holdPort(Window* window, GrafPtr port) { current_.set(port, window ? &window->port() : nullptr); }
     void damaged(const Region& area) {
         if (damage_) damage_->damage(area);
     }

@@ -54,9 +54,17 @@ CGrafPtr GetWindowPort(WindowRef ref) {
     return w ? w->portRef() : nullptr;
 }
 
-void SetPortWindowPort(WindowRef ref) { SetPort(GetWindowPort(ref)); }
+void SetPortWindowPort(WindowRef ref) {
+    auto& windows = windowManager();
+    windows.setCurrentPortOf(windows.find(ref));
+}
 
-Rect* GetWindowPortBounds(WindowRef ref, Rect* bounds) { return GetPortBounds(GetWindowPort(ref), bounds); }
+Rect* GetWindowPortBounds(WindowRef ref, Rect* bounds) {
+    if (!bounds) return nullptr;
+    const Window* w = windowOf(ref);
+    *bounds = w ? w->port().bounds() : Rect{0, 0, 0, 0};
+    return bounds;
+}
 
 void BeginUpdate(WindowRef ref) {
     if (Window* w = windowOf(ref)) w->beginUpdate();
