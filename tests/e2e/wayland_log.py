@@ -11,7 +11,8 @@
                                refreshes, and the frames discarded.
   wayland_log.py buffers LOG   what each commit with a buffer showed, one line per kind with
                                its count: the buffer's size, the surface's buffer scale, and
-                               the viewport's destination where one was set.
+                               the viewport's destination where one was set; in the order
+                               first seen.
 """
 import collections
 import re
@@ -103,7 +104,7 @@ def buffers(path):
         elif interface == "wl_surface" and message == "commit" and attached:
             shown[f"{attached} buffer scale {scale}" + (f" viewport {destination}" if destination else "")] += 1
             attached = None
-    for kind, count in shown.most_common():
+    for kind, count in shown.items():
         print(f"{kind}: {count}")
     return 0
 
