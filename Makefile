@@ -2,7 +2,9 @@
 # make run      builds it and starts it
 # make test     builds everything and runs every test, plain and under the sanitizers
 # make bench    builds the benchmarks and runs them
-# make install  installs barslide under PREFIX (by default /usr/local), inside DESTDIR if set
+# make install  installs barslide under PREFIX (by default /usr/local), inside DESTDIR if set,
+#               built and stripped as the package is
+# make uninstall removes what make install installed, and the folders it made if left empty
 # make package  makes the Debian package build/barslide_<version>_<arch>.deb
 
 BUILD := build
@@ -11,7 +13,7 @@ JOBS ?= $(shell nproc)
 # The tests, benchmarks and fuzzer need packages that running barslide does not.
 TESTS := OFF
 
-.PHONY: all run test bench install package deps-run deps-package deps-test build sanitized clean
+.PHONY: all run test bench install uninstall package deps-run deps-package deps-test build sanitized clean
 
 all: deps-run build
 
@@ -49,7 +51,10 @@ bench: deps-test build
 	./$(BUILD)/bench/screen_changes
 
 install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	DESTDIR="$(DESTDIR)" bash scripts/install install $(BUILD) $(PREFIX)
+
+uninstall:
+	bash scripts/install uninstall $(BUILD)
 
 package: deps-package build
 	cd $(BUILD) && cpack -G DEB

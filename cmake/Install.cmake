@@ -25,6 +25,20 @@ foreach(input ${PROJECT_BINARY_DIR}/generated/barslide.6 ${BARSLIDE_DATA_DIR}/ch
 endforeach()
 add_custom_target(barslide_gzipped ALL DEPENDS ${BARSLIDE_GZIPPED})
 
+# The AppStream metainfo, for software centres: its id is the homepage's name reversed; its
+# releases are made from the changelog when that changes.
+set(BARSLIDE_APPSTREAM_ID org.example.barslide)
+set(BARSLIDE_METAINFO ${BARSLIDE_STAGE_DIR}/${BARSLIDE_APPSTREAM_ID}.metainfo.xml)
+add_custom_command(
+  OUTPUT ${BARSLIDE_METAINFO}
+  COMMAND ${CMAKE_COMMAND} -DMETAINFO_IN=${BARSLIDE_DATA_DIR}/barslide.metainfo.xml.in
+          -DCHANGELOG=${BARSLIDE_DATA_DIR}/changelog -DOUTPUT=${BARSLIDE_METAINFO}
+          -DPROJECT_HOMEPAGE_URL=${PROJECT_HOMEPAGE_URL} -P ${PROJECT_SOURCE_DIR}/cmake/Metainfo.cmake
+  DEPENDS ${BARSLIDE_DATA_DIR}/barslide.metainfo.xml.in ${BARSLIDE_DATA_DIR}/changelog
+          ${PROJECT_SOURCE_DIR}/cmake/Metainfo.cmake
+  VERBATIM)
+add_custom_target(barslide_metainfo ALL DEPENDS ${BARSLIDE_METAINFO})
+
 # Debian keeps games in /usr/games (its policy, 11.11), so its package takes the program from a
 # component of its own that a plain install leaves out; a plain install puts it in bin/.
 install(TARGETS barslide RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
@@ -37,6 +51,7 @@ install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} C
 
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT data)
+install(FILES ${BARSLIDE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT data)
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT data)
 install(FILES ${BARSLIDE_DATA_DIR}/barslide-48.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The Debian package made from a build folder, and a plain install from it: the files each
-# holds, lintian's verdict (no E: line), the program's hardening in each, the desktop entry, the
-# manual page, the icon and the changelog. Usage: package.sh BUILD_DIR VERSION
+# The Debian package made from a build folder, and `make install` from it: the files each
+# holds, lintian's verdict (no E: line), the program's hardening in each, the installed program
+# stripped and the packaged one's very bytes, `make uninstall` taking back all it put, the desktop
+# entry, the AppStream metainfo, the manual page, the icon and the changelog.
+# Usage: package.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 
 BUILD=$(realpath "$1")
 VERSION=$2
+SOURCE=$(realpath "$3")
 SCRATCH=$(mktemp -d)
 trap 'rm -rf "$SCRATCH"' EXIT
 
@@ -23,6 +26,7 @@ shared_files=(
     share/icons/hicolor/48x48/apps/barslide.png
     share/icons/hicolor/scalable/apps/barslide.svg
     share/man/man6/barslide.6.gz
+    share/metainfo/org.example.barslide.metainfo.xml
 )
 
 # The Wayland host's module, where the program looks for it beside bin/ or games/.
@@ -47,12 +51,21 @@ same_files() {
 $(diff <(echo "$expected") <(echo "$actual") | grep '^[<>]')"
 }
 
-# A plain install: the program in bin/.
-DESTDIR="$SCRATCH/staged" cmake --install "$BUILD" --prefix /opt/barslide >"$SCRATCH/install.log" ||
-    fail "cmake --install failed: $(cat "$SCRATCH/install.log")"
-same_files "the plain install" "$(files_under "$SCRATCH/staged/opt/barslide")" \
+# `make install`, the program in bin/, from this build folder as it is (-o all: not built again
+# for the install). One folder is there before: `make uninstall` must leave it.
+stage=$SCRATCH/staged
+mkdir -p "$stage/opt/barslide/share/man"
+make_in_build() { make -C "$SOURCE" -o all BUILD="$BUILD" "$@" >>"$SCRATCH/install.log" 2>&1 ||
+    fail "make $* failed: $(tail -n 20 "$SCRATCH/install.log")"; }
+make_in_build install DESTDIR="$stage" PREFIX=/opt/barslide
+same_files "the plain install" "$(files_under "$stage/opt/barslide")" \
     "$(printf '%s\n' bin/barslide "$module" "${shared_files[@]}" | sort)"
-finds_module "the plain install" "$SCRATCH/staged/opt/barslide/bin/barslide"
+finds_module "the plain install" "$stage/opt/barslide/bin/barslide"
+for binary in bin/barslide "$module"; do
+    [[ $(file -b "$stage/opt/barslide/$binary") == *", stripped"* ]] || fail "make install's $binary is not stripped: $(file -b "$stage/opt/barslide/$binary")"
+    ! readelf -S "$stage/opt/barslide/$binary" | grep -q '\.debug_' || fail "make install's $binary holds debugging sections"
+done
+echo "make install's program: $(stat -c %s "$stage/opt/barslide/bin/barslide") bytes (the build's: $(stat -c %s "$BUILD/barslide"))"
 
 # The package: the program in /usr/games, as Debian keeps games.
 cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
@@ -80,12 +93,35 @@ root=$SCRATCH/root
 dpkg-deb -x "$deb" "$root"
 check_hardening "$SCRATCH/staged/opt/barslide/bin/barslide" "$BUILD"
 check_hardening "$root/usr/games/barslide" "$BUILD"
+for binary in bin/barslide:games/barslide "$module:$module"; do
+    cmp -s "$stage/opt/barslide/${binary%%:*}" "$root/usr/${binary#*:}" ||
+        fail "make install's ${binary%%:*} is not the package's ${binary#*:}"
+done
+
+# `make uninstall`: no file left, and no folder but the prefix's own and the one there before.
+make_in_build uninstall
+left=$(cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | sort)
+same_files "the stage after make uninstall" "$left" "$(printf '%s\n' opt opt/barslide opt/barslide/share opt/barslide/share/man)"
 finds_module "the packaged program" "$root/usr/games/barslide"
 share=$root/usr/share
 
 entry_check=$(desktop-file-validate "$share/applications/barslide.desktop" 2>&1) ||
     fail "desktop-file-validate rejects the desktop entry: $entry_check"
 [ -z "$entry_check" ] || fail "desktop-file-validate has remarks: $entry_check"
+
+metainfo=$share/metainfo/org.example.barslide.metainfo.xml
+appstream_check=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) ||
+    fail "appstreamcli rejects the metainfo: $appstream_check"
+echo "appstreamcli validate --pedantic: $appstream_check"
+[[ $appstream_check == *"Validation was successful." ]] || fail "appstreamcli has remarks: $appstream_check"
+grep -q '<launchable type="desktop-id">barslide.desktop</launchable>' "$metainfo" ||
+    fail "the metainfo does not launch the installed desktop entry"
+homepage=$(dpkg-deb -f "$deb" Homepage)
+grep -q "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metainfo's homepage is not the package's ($homepage)"
+# The screenshot is the repository's, where the homepage serves the source tree.
+screenshot=$(sed -n 's|.*<image type="source"[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")
+[[ $screenshot == "$homepage"/* && -f $SOURCE/${screenshot#"$homepage"/} ]] ||
+    fail "the metainfo's screenshot $screenshot is no file of the repository under $homepage"
 
 page=$(MANWIDTH=80 man --warnings -l "$share/man/man6/barslide.6.gz" 2>"$SCRATCH/man.err")
 [ ! -s "$SCRATCH/man.err" ] || fail "the manual page renders with warnings: $(cat "$SCRATCH/man.err")"
@@ -103,6 +139,13 @@ differing=$(compare -metric AE "$share/icons/hicolor/48x48/apps/barslide.png" "$
 gunzip -c "$share/doc/barslide/changelog.gz" >"$SCRATCH/changelog"
 newest=$(dpkg-parsechangelog -l "$SCRATCH/changelog" -S Version)
 [ "$newest" = "$VERSION" ] || fail "the changelog's newest entry is $newest, the project's version $VERSION"
+# The metainfo's releases are the changelog's entries, newest first, each on its day.
+releases=$(sed -n 's|^ *<release version="\([^"]*\)" date="\([^"]*\)">$|\1 \2|p' "$metainfo")
+entries=$(dpkg-parsechangelog -l "$SCRATCH/changelog" --format rfc822 --all | awk '
+    /^Version: / { version = $2 } /^Date: / { print version, $3, $4, $5 }' | while read -r version day month year; do
+    echo "$version $(date -d "$day $month $year" +%F)"; done)
+[ -n "$releases" ] && [ "$releases" = "$entries" ] || fail "the metainfo's releases are not the changelog's:
+$(diff <(echo "$entries") <(echo "$releases"))"
 
 echo "Depends: $depends"
 echo "PASS: $(basename "$deb") and the plain install hold what they should, their program hardened; lintian reports no error"
