@@ -40,6 +40,7 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       regions(windows) {
     compositor.setTitleFont([this] { return systemFont(); });
     events.onScreenChange([this](int width, int height) { changeScreen(width, height); });
+    if (const IconResource* icon = resources.programIcon()) host_->setIcon(icon->width, icon->height, icon->pixels);
 }
 
 void Toolbox::changeScreen(int width, int height) {

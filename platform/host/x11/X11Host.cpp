@@ -326,6 +326,11 @@ std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& even
     return keyboard_.translate(key, phase);
 }
 
+void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {
+    // Sent with the next flush (the next wait or present): no round trip of its own.
+    window_->setIcon(width, height, pixels);
+}
+
 void X11Host::setCursorVisible(bool visible) {
     // Sent with whatever comes next: the cursor shown and hidden again at start-up is one
     // change the pointer never shows.
