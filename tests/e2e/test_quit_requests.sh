@@ -1,24 +1,71 @@
 #!/usr/bin/env bash
-# A request to quit from outside (SIGTERM, SIGINT, the window manager's close) ends barslide
-# with status 0 within a second.
+# A request to quit ends barslide within a second, on either host: from outside (SIGTERM,
+# SIGINT, the window manager's close) and from the keyboard (Ctrl+Q, the Quit Now command's
+# Ctrl+.) with status 0 and nothing on stderr; the compositor going away with status 1 and one
+# line that names it. Wayland runs on weston's X11 backend inside the same Xvfb, which gives
+# weston a seat for the keys.
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 640x480
+# host, request, wanted status, wanted stderr: - for none, else what its one line says.
+CASES="
+x11      TERM             0  -
+x11      INT              0  -
+x11      close            0  -
+wayland  ctrl+q           0  -
+wayland  ctrl+period      0  -
+wayland  compositor-gone  1  lost the connection to the Wayland compositor
+"
 
-for request in TERM INT close; do
-    start_damage_recorder "$SCRATCH/damage-$request.log"
-    start_program
-    # Asked once the animation runs, so that the time measured is the quit's alone.
-    wait_first_band "$SCRATCH/damage-$request.log" 640 480
-    if [ "$request" = close ]; then
-        "$HELPERS/xprobe" close "$PROGRAM_PID" || fail "could not send the window manager's close"
+# Starts barslide on HOST, before REQUEST, and waits until it animates, so that the time
+# measured is the quit's alone.
+start_on() {
+    local host=$1 request=$2
+    if [ "$host" = x11 ]; then
+        export BARSLIDE_BACKEND=x11
+        unset WAYLAND_DISPLAY
+        start_damage_recorder "$SCRATCH/damage-$request.log"
+        start_program
+        wait_first_band "$SCRATCH/damage-$request.log" 640 480
     else
-        kill -"$request" "$PROGRAM_PID"
+        start_weston x11 640x480
+        weston_window=$(xdotool search --sync --class "Weston Compositor" | sed -n 1p)
+        xdotool mousemove 10 10 windowfocus --sync "$weston_window"
+        start_wayland_program
     fi
+}
+
+ask() {
+    case $1 in
+    TERM | INT) kill -"$1" "$PROGRAM_PID" ;;
+    close) "$HELPERS/xprobe" close "$PROGRAM_PID" || fail "could not send the window manager's close" ;;
+    compositor-gone) kill -KILL "$WESTON_PID" ;;
+    *) xdotool key "$1" ;;
+    esac
+}
+
+start_xvfb 640x480
+# From descriptor 9: what the cases run may read their standard input.
+while read -r host request wanted says <&9; do
+    [ -n "$host" ] || continue
+    start_on "$host" "$request"
+    ask "$request"
     wait_exit "$PROGRAM_PID" 10000
     PROGRAM_PID=
-    [ "$EXIT_STATUS" -eq 0 ] || fail "$request: exit status $EXIT_STATUS, wanted 0"
-    [ "$ELAPSED_MS" -le 1000 ] || fail "$request: ended after $ELAPSED_MS ms, wanted within 1000"
-    echo "$request: status 0 after $ELAPSED_MS ms"
-done
-echo "PASS: every quit request ends barslide with status 0 within a second"
+    case="$host, $request"
+    [ "$EXIT_STATUS" -eq "$wanted" ] || fail "$case: exit status $EXIT_STATUS, wanted $wanted"
+    [ "$ELAPSED_MS" -le 1000 ] || fail "$case: ended after $ELAPSED_MS ms, wanted within 1000"
+    lines=$(wc -l <"$SCRATCH/program.err")
+    if [ "$says" = - ]; then
+        [ "$lines" -eq 0 ] || fail "$case: barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
+    else
+        [ "$lines" -eq 1 ] && grep -qF "$says" "$SCRATCH/program.err" ||
+            fail "$case: stderr is not the one line wanted: $(cat "$SCRATCH/program.err")"
+    fi
+    echo "$case: status $EXIT_STATUS after $ELAPSED_MS ms $(cat "$SCRATCH/program.err")"
+    if [ "$host" = wayland ]; then
+        end_process "$WESTON_PID"
+        WESTON_PID=
+        rm -rf "$XDG_RUNTIME_DIR"
+    fi
+done 9<<<"$CASES"
+echo "PASS: every quit request ends barslide with 0 within a second on either host, the compositor's end with 1 and one line"
