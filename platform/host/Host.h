@@ -80,6 +80,11 @@ public:
     virtual bool inputExhausted() const { return false; }
 
     virtual void setCursorVisible(bool visible) = 0;
+    // The program's icon, `width` x `height` pixels a8r8g8b8 row by row, for the desktop's
+    // task list and window switcher. A host with no way to show one leaves it out.
+    virtual void setIcon(int width, int height, std::span<const uint32_t> pixels) {
+        (void)width, (void)height, (void)pixels;
+    }
     // Leaves the outside world as it was before the program: cursor shown, window gone.
     virtual void restore() = 0;
 };

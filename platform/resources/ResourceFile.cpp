@@ -153,6 +153,33 @@ AlertResource alert(const json& v, const std::string& where) {
     return a;
 }
 
+IconResource icon(const json& v, const std::string& where) {
+    object(v, where, {"id", "rows"});
+    IconResource icon;
+    icon.id = resourceId(field(v, where, "id"), at(where, "id"));
+    const std::string rowsAt = at(where, "rows");
+    const auto& rows = array(field(v, where, "rows"), rowsAt, ResourceFile::kMaxIconSize);
+    if (rows.empty()) fail(rowsAt, "no rows");
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const std::string rowAt = at(rowsAt, y);
+        if (!rows[y].is_string()) fail(rowAt, "expected a string");
+        const auto& row = rows[y].get_ref<const std::string&>();
+        if (y == 0) {
+            if (row.empty() || row.size() > ResourceFile::kMaxIconSize)
+                fail(rowAt, "expected 1 to " + std::to_string(ResourceFile::kMaxIconSize) + " pixels");
+            icon.width = int(row.size());
+        } else if (row.size() != size_t(icon.width)) {
+            fail(rowAt, "not as wide as the first row");
+        }
+        for (char c : row) {
+            if (c != '#' && c != '.') fail(rowAt, "expected only '#' (white) and '.' (black)");
+            icon.pixels.push_back(c == '#' ? 0xFFFFFFFFu : 0xFF000000u);
+        }
+    }
+    icon.height = int(rows.size());
+    return icon;
+}
+
 std::vector<SInt16> menuBar(const json& v, const std::string& where, const ResourceFile& file, SInt16& id) {
     object(v, where, {"id", "menus"});
     id = resourceId(field(v, where, "id"), at(where, "id"));
@@ -180,6 +207,16 @@ void entries(const json& root, const char* name, size_t maxCount, Map& into, Rea
         auto value = read(a[i], at(name, i), id);
         if (!into.emplace(id, std::move(value)).second) fail(at(at(name, i), "id"), "number used twice");
     }
+}
+
+// A reader for `entries` of the resources that carry their own number.
+template <typename Read>
+auto numbered(Read read) {
+    return [read](const json& v, const std::string& where, SInt16& id) {
+        auto resource = read(v, where);
+        id = resource.id;
+        return resource;
+    };
 }
 
 json parseJson(std::string_view text) {
@@ -210,20 +247,13 @@ std::optional<ResourceFile> ResourceFile::parse(std::string_view text, std::stri
     }
     try {
         const json root = parseJson(text);
-        object(root, "the file", {"menus", "menuBars", "alerts"});
+        object(root, "the file", {"menus", "menuBars", "alerts", "icons"});
         ResourceFile file;
-        entries(root, "menus", kMaxMenus, file.menus, [](const json& v, const std::string& where, SInt16& id) {
-            MenuResource m = menu(v, where);
-            id = m.id;
-            return m;
-        });
+        entries(root, "menus", kMaxMenus, file.menus, numbered(menu));
         entries(root, "menuBars", kMaxMenuBars, file.menuBars,
                 [&](const json& v, const std::string& where, SInt16& id) { return menuBar(v, where, file, id); });
-        entries(root, "alerts", kMaxAlerts, file.alerts, [](const json& v, const std::string& where, SInt16& id) {
-            AlertResource a = alert(v, where);
-            id = a.id;
-            return a;
-        });
+        entries(root, "alerts", kMaxAlerts, file.alerts, numbered(alert));
+        entries(root, "icons", kMaxIcons, file.icons, numbered(icon));
         return file;
     } catch (const Invalid& e) {
         error = e.what();

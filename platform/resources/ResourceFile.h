@@ -1,7 +1,8 @@
-// What a resource file holds: menu bars, menus and alerts by number, read from text that
+// What a resource file holds: menu bars, menus, alerts and icons by number, read from text that
 // may come from anywhere and is trusted in nothing.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,14 @@ struct AlertResource {
     std::vector<AlertItemResource> items;
 };
 
+// A small picture of the program for the desktop (its task list, its window switcher),
+// written in the file as rows of text: '#' a white pixel, '.' a black one.
+struct IconResource {
+    SInt16 id = 0;
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // a8r8g8b8, row by row, all opaque
+};
+
 struct ResourceFile {
     // Bounds on what a file may hold, so that no input makes parsing or the resources made
     // from it grow without limit.
@@ -50,6 +59,8 @@ struct ResourceFile {
     static constexpr size_t kMaxAlerts = 16;
     static constexpr size_t kMaxAlertItems = 16;
     static constexpr int kMaxAlertSize = 2048;
+    static constexpr size_t kMaxIcons = 4;
+    static constexpr size_t kMaxIconSize = 64;
 
     // The resources in `text` (JSON), or nothing with a message saying where and why not.
     static std::optional<ResourceFile> parse(std::string_view text, std::string& error);
@@ -57,6 +68,7 @@ struct ResourceFile {
     std::map<SInt16, std::vector<SInt16>> menuBars;
     std::map<SInt16, MenuResource> menus;
     std::map<SInt16, AlertResource> alerts;
+    std::map<SInt16, IconResource> icons;
 };
 
 }  // namespace toolbox

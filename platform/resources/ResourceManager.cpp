@@ -41,4 +41,6 @@ const MenuResource* ResourceManager::menu(SInt16 id) const { return find(file_.m
 
 const AlertResource* ResourceManager::alert(SInt16 id) const { return find(file_.alerts, id); }
 
+const IconResource* ResourceManager::icon(SInt16 id) const { return find(file_.icons, id); }
+
 }  // namespace toolbox

@@ -1,4 +1,4 @@
-// The program's resources: menu bars, menus and alerts by number, read from the resource
+// The program's resources: menu bars, menus, alerts and icons by number, read from the resource
 // file embedded in the executable, or from data handed over (tests).
 #pragma once
 
@@ -21,6 +21,11 @@ public:
     const std::vector<SInt16>* menuBar(SInt16 id) const;
     const MenuResource* menu(SInt16 id) const;
     const AlertResource* alert(SInt16 id) const;
+    const IconResource* icon(SInt16 id) const;
+    // The icon the desktop shows for the program; null when the file has none.
+    const IconResource* programIcon() const { return icon(kProgramIcon); }
+
+    static constexpr SInt16 kProgramIcon = 128;
 
 private:
     ResourceFile file_;

@@ -41,6 +41,7 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       cursor_([this](bool visible) { host_->setCursorVisible(visible); }) {
     compositor_.setTitleFont([this] { return font(); });
     events_.onScreenChange([this](int width, int height) { changeScreen(width, height); });
+    if (const IconResource* icon = resources_.programIcon()) host_->setIcon(icon->width, icon->height, icon->pixels);
 }
 
 void Toolbox::changeScreen(int width, int height) {

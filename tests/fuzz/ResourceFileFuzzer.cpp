@@ -45,5 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             require(item.bounds.right <= width && item.bounds.bottom <= height);
         }
     }
+    require(file->icons.size() <= ResourceFile::kMaxIcons);
+    for (const auto& [id, icon] : file->icons)
+        require(icon.id == id && icon.width > 0 && icon.height > 0 &&
+                size_t(icon.width) <= ResourceFile::kMaxIconSize && size_t(icon.height) <= ResourceFile::kMaxIconSize &&
+                icon.pixels.size() == size_t(icon.width) * size_t(icon.height));
     return 0;
 }

@@ -30,7 +30,10 @@ const std::string kValid =
     R"({"menuBars":[{"id":1,"menus":[5]}],
         "menus":[{"id":5,"title":"M","items":[{"text":"A","key":"a"},{"separator":true},{"text":"B","enabled":false}]}],
         "alerts":[{"id":7,"bounds":)" +
-    kBox + R"(,"items":[{"kind":"button","text":"OK","bounds":{"top":10,"left":10,"bottom":30,"right":90}}]}]})";
+    kBox + R"(,"items":[{"kind":"button","text":"OK","bounds":{"top":10,"left":10,"bottom":30,"right":90}}]}],
+        "icons":[{"id":9,"rows":["#..","##."]}]})";
+
+std::string iconWith(const std::string& rows) { return R"({"icons":[{"id":9,"rows":[)" + rows + "]}]}"; }
 
 }  // namespace
 
@@ -53,6 +56,12 @@ TEST(ResourceFile, ValidFileGivesEveryResource) {
     EXPECT_EQ(alert->items[0].kind, toolbox::AlertItemResource::Kind::button);
     EXPECT_EQ(alert->items[0].bounds.bottom, 30);
     EXPECT_EQ(resources.menu(6), nullptr);
+    const auto* icon = resources.icon(9);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 3);
+    EXPECT_EQ(icon->height, 2);
+    constexpr uint32_t W = 0xFFFFFFFF, B = 0xFF000000;
+    EXPECT_EQ(icon->pixels, (std::vector<uint32_t>{W, B, B, W, W, B}));
 }
 
 struct BadFile {
@@ -74,6 +83,7 @@ TEST_P(ResourceFileRejects, WithAReasonAndKeepsNothing) {
     EXPECT_EQ(resources.menuBar(1), nullptr);
     EXPECT_EQ(resources.menu(5), nullptr);
     EXPECT_EQ(resources.alert(7), nullptr);
+    EXPECT_EQ(resources.icon(9), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"UnknownItemKind",
                 alertWith(kBox, R"({"kind":"icon","text":"t","bounds":{"top":0,"left":0,"bottom":6,"right":10}})"),
                 "kind: expected"},
+        BadFile{"IconWithoutRows", iconWith(""), "icons[0].rows: no rows"},
+        BadFile{"IconRowNotText", iconWith("7"), "icons[0].rows[0]: expected a string"},
+        BadFile{"IconRowEmpty", iconWith(R"("")"), "rows[0]: expected 1 to 64 pixels"},
+        BadFile{"IconTooWide", iconWith('"' + std::string(65, '#') + '"'), "rows[0]: expected 1 to 64 pixels"},
+        BadFile{"IconTooTall", iconWith(repeated(R"("#",)", 64) + R"("#")"), "rows: more than 64"},
+        BadFile{"IconRowsUneven", iconWith(R"("##","#")"), "rows[1]: not as wide as the first row"},
+        BadFile{"IconUnknownPixel", iconWith(R"("#x")"), "rows[0]: expected only '#' (white) and '.' (black)"},
+        BadFile{"IconUnknownField", R"({"icons":[{"id":9,"rows":["#"],"mask":["#"]}]})", "unknown field \"mask\""},
+        BadFile{"DuplicateIcon", R"({"icons":[{"id":9,"rows":["#"]},{"id":9,"rows":["."]}]})",
+                "icons[1].id: number used twice"},
         BadFile{"DeepNesting", R"({"menus":)" + std::string(30000, '[') + std::string(30000, ']') + "}",
                 "nested deeper than 8"},
         BadFile{"NestedDeeperThanAllowed", R"({"menus":)" + std::string(20, '[') + std::string(20, ']') + "}",

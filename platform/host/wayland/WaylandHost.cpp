@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "host/OwnPixels.h"
+
 namespace toolbox {
 
 std::unique_ptr<Host> WaylandHost::open(std::string& cause) {
@@ -28,7 +30,7 @@ std::unique_ptr<PixelBuffer> WaylandHost::allocate(int width, int height) {
 }
 
 void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    if (picture_) picture_->present(static_cast<WaylandPixels&>(source), x, y, boxes);
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "the Wayland"), x, y, boxes);
 }
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {

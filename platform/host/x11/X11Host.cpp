@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
 #include "host/x11/ConnectionCause.h"
 #include "host/x11/MainMonitor.h"
@@ -137,7 +138,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = static_cast<X11Pixels&>(source);
+    auto& pixels = ownPixels<X11Pixels>(source, "the X11");
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
@@ -345,6 +346,11 @@ std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& even
     if (pressed) phase = keysDown_[key] ? KeyInput::Phase::repeat : KeyInput::Phase::down;
     keysDown_[key] = pressed;
     return keyboard_.translate(key, phase);
+}
+
+void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {
+    // Sent with the next flush (the next wait or present): no round trip of its own.
+    window_->setIcon(width, height, pixels);
 }
 
 void X11Host::setCursorVisible(bool visible) {

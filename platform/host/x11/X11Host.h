@@ -37,6 +37,7 @@ public:
     // nothing was presented yet: all of it once mapped, and what an exposure lost.
     std::optional<uint32_t> background() const override { return kBlackPixel; }
     void setCursorVisible(bool visible) override;
+    void setIcon(int width, int height, std::span<const uint32_t> pixels) override;
     void restore() override;
 
 private:

@@ -33,18 +33,6 @@ const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, uint8_t& depth) {
     return found;
 }
 
-// Four white bars on black, as the program shows them, for the window manager's task list.
-std::vector<uint32_t> iconProperty() {
-    constexpr uint32_t kSize = 32;
-    std::vector<uint32_t> icon{kSize, kSize};
-    for (uint32_t y = 0; y < kSize; ++y)
-        for (uint32_t x = 0; x < kSize; ++x) {
-            const bool bar = x >= 3 && x < 29 && (x - 3) % 7 < 4 && y >= 4 && y < 28;
-            icon.push_back(bar ? 0xFFFFFFFFu : 0xFF000000u);
-        }
-    return icon;
-}
-
 }  // namespace
 
 std::unique_ptr<X11Window> X11Window::make(X11Connection& x, const pixman_box32_t& where, std::string& cause) {
@@ -124,7 +112,7 @@ void X11Window::describe() {
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     const auto [protocols, deleteWindow, ping, state, fullscreen, netName, utf8, pid, icon, bypass] = atoms;
-    protocols_ = protocols, deleteWindow_ = deleteWindow, ping_ = ping;
+    protocols_ = protocols, deleteWindow_ = deleteWindow, ping_ = ping, icon_ = icon;
 
     auto set = [&](xcb_atom_t property, xcb_atom_t type, uint8_t format, uint32_t count, const void* data) {
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, window_, property, type, format, count, data);
@@ -148,8 +136,6 @@ void X11Window::describe() {
     // ICCCM's WM_HINTS: flags InputHint | StateHint, input true, state NormalState.
     const std::array<uint32_t, 9> hints{1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
     set(XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, hints.size(), hints.data());
-    const auto iconPixels = iconProperty();
-    set(icon, XCB_ATOM_CARDINAL, 32, uint32_t(iconPixels.size()), iconPixels.data());
 }
 
 X11Window::~X11Window() {
@@ -167,6 +153,15 @@ void X11Window::moveTo(const pixman_box32_t& where) {
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
                              XCB_CONFIG_WINDOW_HEIGHT,
                          geometry.data());
+}
+
+void X11Window::setIcon(int width, int height, std::span<const uint32_t> pixels) {
+    // The size and the pixels in one property, set in one request: a window manager never
+    // reads a half of it.
+    std::vector<uint32_t> property{uint32_t(width), uint32_t(height)};
+    property.insert(property.end(), pixels.begin(), pixels.end());
+    xcb_change_property(x_.get(), XCB_PROP_MODE_REPLACE, window_, icon_, XCB_ATOM_CARDINAL, 32,
+                        uint32_t(property.size()), property.data());
 }
 
 void X11Window::setCursorVisible(bool visible) {

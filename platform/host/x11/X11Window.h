@@ -7,6 +7,8 @@
 
 #include <pixman.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/x11/X11Connection.h"
@@ -27,6 +29,8 @@ public:
 
     void moveTo(const pixman_box32_t& where);
     void setCursorVisible(bool visible);
+    // _NET_WM_ICON: the pixels a8r8g8b8, row by row.
+    void setIcon(int width, int height, std::span<const uint32_t> pixels);
     // Takes the keyboard: with no window manager nobody else gives it to us.
     void focus();
 
@@ -45,7 +49,7 @@ private:
     xcb_colormap_t colormap_ = 0;
     uint8_t depth_ = 24;
     bool cursorVisible_ = true;
-    xcb_atom_t protocols_ = 0, deleteWindow_ = 0, ping_ = 0;
+    xcb_atom_t protocols_ = 0, deleteWindow_ = 0, ping_ = 0, icon_ = 0;
 };
 
 }  // namespace toolbox
