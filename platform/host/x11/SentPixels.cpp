@@ -30,6 +30,7 @@ SentPixels::SentPixels(int width, int height, std::optional<uint32_t> showing, u
     // A row has at most one run for every two of its columns.
     row_.reserve(size_t(width) / 2 + 1);
     group_.reserve(size_t(width) / 2 + 1);
+    above_.resize(size_t(width));
 }
 
 void SentPixels::forget(const pixman_box32_t& area) {

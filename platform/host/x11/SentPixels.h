@@ -7,6 +7,7 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -57,6 +58,8 @@ private:
     Region unknown_;
     // Only ever cleared, so that their room stays from one frame to the next.
     std::vector<Run> row_, group_;
+    // The row above the one being compared, as it was sent before.
+    std::vector<uint32_t> above_;
     Region scratch_;
 };
 
@@ -69,11 +72,21 @@ bool SentPixels::send(pixman_image_t* source, int x, int y, const pixman_box32_t
 
     const uint32_t* bits = pixman_image_get_data(source);
     const int stride = pixman_image_get_stride(source) / 4;
+    const int count = box.x2 - box.x1;
     group_.clear();
     int top = box.y1;
     for (int row = box.y1; row < box.y2; ++row) {
-        changedRuns(bits + ptrdiff_t(row - y) * stride + (box.x1 - x), pixels_.data() + ptrdiff_t(row) * width_ + box.x1,
-                    box.x1, box.x2 - box.x1, row_);
+        const uint32_t* now = bits + ptrdiff_t(row - y) * stride + (box.x1 - x);
+        uint32_t* was = pixels_.data() + ptrdiff_t(row) * width_ + box.x1;
+        // A row as the one above it, both as drawn and as sent before, changes where it did
+        // (the bars' rows all do): two comparisons of memory instead of a search.
+        if (row > box.y1 && std::memcmp(now, now - stride, size_t(count) * 4) == 0 &&
+            std::memcmp(was, above_.data(), size_t(count) * 4) == 0) {
+            for (const Run& r : group_) std::memcpy(was + (r.x1 - box.x1), now + (r.x1 - box.x1), size_t(r.x2 - r.x1) * 4);
+            continue;
+        }
+        std::memcpy(above_.data(), was, size_t(count) * 4);
+        changedRuns(now, was, box.x1, count, row_);
         if (row_ == group_) continue;
         for (const Run& r : group_) put(pixman_box32_t{r.x1, top, r.x2, row});
         group_.swap(row_);
