@@ -2,12 +2,16 @@
 // binary counts every malloc of the process, pixman's included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "Toolbox.h"
-#include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
+#include "host/x11/SentPixels.h"
+#include "quickdraw/PixmanImage.h"
+#include "quickdraw/Surface.h"
+#include "state/Toolbox.h"
 #include "main.h"
 
 extern "C" {
@@ -67,4 +71,26 @@ TEST(NoAllocation, AfterTheFirstFrame) {
     const long made = allocations - before;
     EXPECT_GE(headless.presentCount() - framesBefore, 180u) << "frames were drawn";
     EXPECT_EQ(made, 0);
+}
+
+// Where the X server cannot read the ports' memory, the comparison with what it was sent
+// (the pixels of the window, kept once) allocates nothing either, frame after frame.
+TEST(NoAllocation, ComparingWithWhatWasSent) {
+    constexpr int kWidth = 1024, kHeight = 768;
+    toolbox::SentPixels sent(kWidth, kHeight, toolbox::kBlackPixel, 0x00FFFFFF);
+    toolbox::PixmanImage port(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, kWidth * 4));
+    auto* bits = pixman_image_get_data(port.get());
+    long puts = 0;
+    // The program's frame: the last band black, four bars white, the band sent.
+    auto frame = [&](int i) {
+        pixman_fill(bits, kWidth, 32, std::max(i - 65, 0), 0, 450, kHeight, toolbox::kBlackPixel);
+        for (int k = 0; k < 4; ++k) pixman_fill(bits, kWidth, 32, i + 100 * k, 0, 50, kHeight, toolbox::kWhitePixel);
+        sent.send(port.get(), 0, 0, {std::max(i - 50, 0), 0, std::min(i + 400, kWidth), kHeight},
+                  [&](const pixman_box32_t&) { ++puts; });
+    };
+    frame(0);
+    const long before = allocations;
+    for (int k = 1; k <= 40; ++k) frame(15 * k);
+    EXPECT_EQ(allocations - before, 0);
+    EXPECT_GE(puts, 40 * 8) << "each frame put the bars' edges";
 }

@@ -19,6 +19,9 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py solid IMAGE X Y W H RRGGBB          every pixel of the area is that colour
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
+  frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
+                                                rectangles each put, and the mean of the
+                                                pixels they put; prints "frames N pixels P"
 """
 import itertools
 import statistics
@@ -274,6 +277,29 @@ def stats(path, width, height, seconds, cpu_ticks, ticks_per_s):
           f"({area / (width * height):.1%} of width x height x 4)")
 
 
+def frame_damage(rects):
+    """(server_ms, client_us, pixels) of each frame: the rectangles one frame put reach the
+    server together, frames come 50 ms apart."""
+    frames = []
+    for server_ms, client_us, (_, _, w, h) in rects:
+        if frames and server_ms - frames[-1][0] < FRAME_MS // 2:
+            frames[-1][2] += w * h
+        else:
+            frames.append([server_ms, client_us, w * h])
+    return [tuple(f) for f in frames]
+
+
+def sent(path, width, height):
+    rects = read_damage(path)
+    full = (0, 0, width, height)
+    # The window's map paints the whole screen, before the first frame.
+    after_map = next(k for k, r in enumerate(rects) if r[2] == full) + 1
+    frames = frame_damage(rects[after_map:])
+    if not frames:
+        raise Mismatch("no frame after the window's map")
+    print(f"frames {len(frames)} pixels {statistics.mean(f[2] for f in frames):.0f}")
+
+
 def main(argv):
     try:
         if argv[1] == "bands":
@@ -291,6 +317,8 @@ def main(argv):
             check_solid(argv[2], *map(int, argv[3:7]), argv[7].lower())
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
+        elif argv[1] == "sent":
+            sent(argv[2], int(argv[3]), int(argv[4]))
         else:
             raise IndexError
     except IndexError:

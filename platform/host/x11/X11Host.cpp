@@ -1,10 +1,12 @@
 #include "host/x11/X11Host.h"
 
 #include <poll.h>
+#include <sys/uio.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 // xcb's XKB header names a field `explicit`, which C++ reserves.
 #define explicit explicit_
@@ -31,6 +33,8 @@ namespace {
 
 // As long as the Wayland host waits for its compositor's first answers.
 constexpr std::chrono::seconds kAnswerWithin{5};
+// The rows a put gathers at most: well inside the parts one write takes (IOV_MAX, 1024).
+constexpr size_t kRowsPerPut = 256;
 
 HostModifiers modifiersOf(uint16_t state) {
     return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
@@ -156,13 +160,17 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
         if (whole || !presented_) wholePut_ = sequence;
-    } else {
+    } else if (pixels.segment()) {
         for (const auto& part : parts_) {
-            const uint32_t sequence = pixels.segment() ? putShared(pixels, part, x, y, &part == &parts_.back())
-                                                       : putRows(pixels, part, x, y);
+            const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts_.back());
             if (sameBox(part, screen) || (!presented_ && &part == &parts_.front())) wholePut_ = sequence;
         }
+    } else {
+        putChanges(pixels, x, y, screen);
     }
+    // Where some ports are shared and others not, what the shared ones put is not known.
+    if (sent_ && pixels.segment())
+        for (const auto& part : parts_) sent_->forget(part);
     presented_ = true;
     x_->flush();
 }
@@ -179,23 +187,55 @@ uint32_t X11Host::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x
     return sequence;
 }
 
+void X11Host::putChanges(const X11Pixels& pixels, int x, int y, const pixman_box32_t& screen) {
+    // Until the first present the window shows its background all over; a window of a new
+    // size may still show anything that was put in it before the server told of the size.
+    if (!sent_ || sent_->width() != screen.x2 || sent_->height() != screen.y2)
+        sent_ = std::make_unique<SentPixels>(screen.x2, screen.y2,
+                                             presented_ ? std::nullopt : std::optional<uint32_t>(kBlackPixel),
+                                             window_->depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    for (const auto& part : parts_) {
+        std::optional<uint32_t> first;
+        const bool all = sent_->send(pixels.image(), x, y, part, [&](const pixman_box32_t& changed) {
+            const uint32_t sequence = putRows(pixels, changed, x, y);
+            if (!first) first = sequence;
+        });
+        // An exposure the server made before a put that sent all of the window, or before
+        // the first put of all, is made good by it: the window showed its background then,
+        // as what was sent says.
+        if (first && ((all && sameBox(part, screen)) || (!presented_ && &part == &parts_.front()))) wholePut_ = *first;
+    }
+}
+
 uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
-    // The request wants its pixels as one run of memory: a box as wide as the buffer is that
-    // for as many rows as a request holds, a narrower one for one row at a time.
+    // A request carries its pixels as one run, which the rows of a box narrower than the
+    // port are not: each row goes as a part of its own, gathered as it is sent.
     xcb_connection_t* c = x_->get();
     const auto* bits = pixman_image_get_data(pixels.image());
     const int stride = pixman_image_get_stride(pixels.image()) / 4;
     const int width = box.x2 - box.x1;
-    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - 32;
-    const int rowsPerPut = width == stride ? int(std::max<size_t>(1, requestBytes / (size_t(width) * 4))) : 1;
+    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
+    const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));
     std::optional<uint32_t> first;
     for (int row = box.y1; row < box.y2; row += rowsPerPut) {
         const int rows = std::min(rowsPerPut, box.y2 - row);
-        const uint32_t sequence =
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, window_->id(), window_->gc(), uint16_t(width), uint16_t(rows),
-                          int16_t(box.x1), int16_t(row), 0, window_->depth(), uint32_t(width * rows) * 4,
-                          reinterpret_cast<const uint8_t*>(bits + (row - y) * stride + (box.x1 - x)))
-                .sequence;
+        xcb_put_image_request_t request{};
+        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        request.drawable = window_->id();
+        request.gc = window_->gc();
+        request.width = uint16_t(width);
+        request.height = uint16_t(rows);
+        request.dst_x = int16_t(box.x1);
+        request.dst_y = int16_t(row);
+        request.depth = window_->depth();
+        // xcb writes the opcode and the length, and wants two parts of its own before them.
+        std::array<iovec, 3 + kRowsPerPut> parts;
+        parts[2] = {&request, sizeof(request)};
+        for (int r = 0; r < rows; ++r)
+            parts[size_t(3 + r)] = {const_cast<uint32_t*>(bits + ptrdiff_t(row + r - y) * stride + (box.x1 - x)),
+                                    size_t(width) * 4};
+        const xcb_protocol_request_t kind{.count = size_t(1 + rows), .ext = nullptr, .opcode = XCB_PUT_IMAGE, .isvoid = 1};
+        const uint32_t sequence = xcb_send_request(c, 0, parts.data() + 2, &kind);
         if (!first) first = sequence;
     }
     return first.value_or(0);
@@ -259,6 +299,8 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         // as the core knows, or is shown again by what follows.
         if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
             return std::nullopt;
+        // The server painted the background there, over whatever it was sent.
+        if (sent_) sent_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
         // Every point the lost pixels touch.
         const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
         return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
