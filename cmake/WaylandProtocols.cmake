@@ -9,6 +9,7 @@ pkg_get_variable(WAYLAND_SCANNER_PROGRAM wayland-scanner wayland_scanner)
 set(WAYLAND_GENERATED ${PROJECT_BINARY_DIR}/generated/wayland)
 set(WAYLAND_PROTOCOL_SOURCES)
 foreach(xml stable/xdg-shell/xdg-shell.xml stable/presentation-time/presentation-time.xml
+            stable/viewporter/viewporter.xml staging/fractional-scale/fractional-scale-v1.xml
             unstable/idle-inhibit/idle-inhibit-unstable-v1.xml)
   get_filename_component(name ${xml} NAME_WE)
   set(header ${WAYLAND_GENERATED}/${name}-client-protocol.h)

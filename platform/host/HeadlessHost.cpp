@@ -50,13 +50,15 @@ private:
     PixmanImage image_;
 };
 
-std::unique_ptr<Surface> blackScreen(int width, int height) {
-    return std::make_unique<Surface>(std::make_unique<GuardedPixels>(width, height), kBlackPixel);
-}
-
 }  // namespace
 
-HeadlessHost::HeadlessHost(int width, int height) : screen_(blackScreen(width, height)) {}
+HeadlessHost::HeadlessHost(int width, int height, Scale scale) { makeScreen(width, height, scale); }
+
+void HeadlessHost::makeScreen(int width, int height, Scale scale) {
+    width_ = width, height_ = height, scale_ = scale;
+    screen_ = std::make_unique<Surface>(
+        std::make_unique<GuardedPixels>(scale.toDevice(width), scale.toDevice(height)), kBlackPixel);
+}
 
 std::unique_ptr<PixelBuffer> HeadlessHost::allocate(int width, int height) {
     ++allocated_;
@@ -90,17 +92,17 @@ std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline
         HostInput next = std::move(input_.front().input);
         input_.pop_front();
         if (const auto* change = std::get_if<ScreenChange>(&next))
-            if (change->width != screenWidth() || change->height != screenHeight())
-                screen_ = blackScreen(change->width, change->height);
+            if (change->width != width_ || change->height != height_ || change->scale != scale_)
+                makeScreen(change->width, change->height, change->scale);
         return next;
     }
     if (deadline && *deadline > now_) now_ = *deadline;
     return std::nullopt;
 }
 
-void HeadlessHost::resizeScreen(int width, int height) {
-    screen_ = blackScreen(width, height);
-    inject(ScreenChange{width, height});
+void HeadlessHost::resizeScreen(int width, int height, Scale scale) {
+    makeScreen(width, height, scale);
+    inject(ScreenChange{width, height, scale});
 }
 
 }  // namespace toolbox

@@ -21,10 +21,13 @@ public:
         std::vector<pixman_box32_t> boxes;
     };
 
-    HeadlessHost(int width, int height);
+    // A screen of width x height points at `scale`: its pixels, where presents land, are
+    // device pixels.
+    HeadlessHost(int width, int height, Scale scale = {});
 
-    int screenWidth() const override { return screen_->width(); }
-    int screenHeight() const override { return screen_->height(); }
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     // The screen starts black, as an X window with a black background does.
     std::optional<uint32_t> background() const override { return kBlackPixel; }
@@ -40,10 +43,12 @@ public:
     void inject(HostInput input) { input_.push_back({now_, std::move(input)}); }
     void injectAt(Instant at, HostInput input) { input_.push_back({at, std::move(input)}); }
     void advance(Clock::duration by) { now_ += by; }
-    // The screen takes a new size, as a monitor change does; the Toolbox hears of it as input.
-    void resizeScreen(int width, int height);
+    // The screen takes a new size or scale, as a monitor change does; the Toolbox hears of it
+    // as input.
+    void resizeScreen(int width, int height, Scale scale = {});
 
     bool cursorVisible() const { return cursorVisible_; }
+    // A device pixel of the screen.
     uint32_t pixel(int x, int y) const { return screen_->pixel(x, y); }
     size_t buffersAllocated() const { return allocated_; }
     // The record keeps the latest presents only, and keeps none while it is off: a record
@@ -54,6 +59,11 @@ public:
     size_t presentCount() const { return presentCount_; }
 
 private:
+    // A black screen of that many points at that scale.
+    void makeScreen(int width, int height, Scale scale);
+
+    int width_ = 0, height_ = 0;
+    Scale scale_;
     std::unique_ptr<Surface> screen_;
     struct Timed {
         Instant at;

@@ -192,16 +192,18 @@ end_window_watch() {
     WINDOWS_CREATED=$(grep created "$SCRATCH/watch.log" || true)
 }
 
-# Starts weston with BACKEND (headless, or x11 on the current X display) and an output of SIZE
-# (WxH) in a runtime directory of our own, and waits until it answers. The program is then to
+# Starts weston with BACKEND (headless, or x11 on the current X display), an output of SIZE
+# (WxH) and any further weston options, in a runtime directory of our own, and waits until it
+# answers. The program is then to
 # run on it: WAYLAND_DISPLAY names it and BARSLIDE_BACKEND asks for Wayland.
 start_weston() {
     local backend=$1 size=$2
+    shift 2
     export XDG_RUNTIME_DIR=$SCRATCH/runtime WAYLAND_DISPLAY=wayland-bs-$$ BARSLIDE_BACKEND=wayland
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     # --debug offers the screenshooter.
     weston --backend="$backend-backend.so" --use-pixman --debug --no-config --width="${size%x*}" \
-        --height="${size#*x}" --socket="$WAYLAND_DISPLAY" >"$SCRATCH/weston.log" 2>&1 &
+        --height="${size#*x}" --socket="$WAYLAND_DISPLAY" "$@" >"$SCRATCH/weston.log" 2>&1 &
     WESTON_PID=$!
     wait_for 15000 weston-info || fail "weston did not answer within 15 s: $(tail -n 5 "$SCRATCH/weston.log")"
 }

@@ -9,6 +9,10 @@
                                shown 3 refreshes after the one before (at 20 frames a second on
                                60 Hz, each frame's slot is 3 refreshes long), the distances in
                                refreshes, and the frames discarded.
+  wayland_log.py buffers LOG   what each commit with a buffer showed, one line per kind with
+                               its count: the buffer's size, the surface's buffer scale, and
+                               the viewport's destination where one was set; in the order
+                               first seen.
 """
 import collections
 import re
@@ -80,7 +84,34 @@ def cadence(path):
     return 0
 
 
+def buffers(path):
+    sizes = {}  # wl_buffer id: "WxH"
+    scale, destination, attached = 1, None, None
+    shown = collections.Counter()
+    for _, request, interface, oid, message, args in entries(path):
+        if not request:
+            continue
+        if interface == "wl_shm_pool" and message == "create_buffer":
+            m = re.match(r"new id wl_buffer@(\d+), -?\d+, (\d+), (\d+),", args)
+            sizes[int(m.group(1))] = f"{m.group(2)}x{m.group(3)}"
+        elif interface == "wl_surface" and message == "set_buffer_scale":
+            scale = int(args)
+        elif interface == "wp_viewport" and message == "set_destination":
+            destination = "x".join(a.strip() for a in args.split(","))
+        elif interface == "wl_surface" and message == "attach":
+            m = re.match(r"wl_buffer@(\d+)", args)
+            attached = sizes.get(int(m.group(1))) if m else None
+        elif interface == "wl_surface" and message == "commit" and attached:
+            shown[f"{attached} buffer scale {scale}" + (f" viewport {destination}" if destination else "")] += 1
+            attached = None
+    for kind, count in shown.items():
+        print(f"{kind}: {count}")
+    return 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "buffers":
+        return buffers(argv[2])
     if len(argv) == 3 and argv[1] == "reuse":
         return check_reuse(argv[2])
     if len(argv) == 3 and argv[1] == "cadence":

@@ -29,16 +29,33 @@ def string(text):
     return struct.pack("<I", len(data)) + data + b"\0" * (-len(data) % 4)
 
 
-def main(argv):
-    if len(argv) < 3 or argv[1] not in ("error", "close", "garbage", "silent"):
-        print(__doc__, file=sys.stderr)
-        return 2
-    mode, command = argv[1], argv[2:]
+def start_client(command):
+    """Runs COMMAND on its end of a new socket pair; returns our end and the process."""
     ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
     env = dict(os.environ, WAYLAND_SOCKET=str(theirs.fileno()))
     env.pop("WAYLAND_DISPLAY", None)
     client = subprocess.Popen(command, env=env, pass_fds=[theirs.fileno()])
     theirs.close()
+    return ours, client
+
+
+def give_up_after(client, seconds):
+    """Kills CLIENT and exits with 124 if it still runs SECONDS from now."""
+    def give_up(*_):
+        client.kill()
+        print(f"the client still ran {seconds} s after start", file=sys.stderr)
+        sys.exit(124)
+
+    signal.signal(signal.SIGALRM, give_up)
+    signal.alarm(seconds)
+
+
+def main(argv):
+    if len(argv) < 3 or argv[1] not in ("error", "close", "garbage", "silent"):
+        print(__doc__, file=sys.stderr)
+        return 2
+    mode, command = argv[1], argv[2:]
+    ours, client = start_client(command)
     if mode == "close":
         ours.close()
     elif mode == "silent":
@@ -51,13 +68,7 @@ def main(argv):
         ours.recv(4096)
         ours.sendall(message(1, 0, struct.pack("<II", 2, 0) + string(ESCAPED_MESSAGE)))
     # A wait with a timeout polls; this one ends as the client does, or 20 s after start.
-    def give_up(*_):
-        client.kill()
-        print("the client still ran 20 s after start", file=sys.stderr)
-        sys.exit(124)
-
-    signal.signal(signal.SIGALRM, give_up)
-    signal.alarm(20)
+    give_up_after(client, 20)
     status = client.wait()
     # At once, as the client's own end: the interpreter's teardown takes a while.
     os._exit(status if status >= 0 else 128 - status)

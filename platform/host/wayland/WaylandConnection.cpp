@@ -22,6 +22,14 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
+// damage_buffer came with version 4; the preferred buffer scale with 6, bound only where
+// libwayland, as built and as loaded, knows its events.
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+constexpr uint32_t kCompositorVersion = WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION;
+#else
+constexpr uint32_t kCompositorVersion = 4;
+#endif
+
 void ping(void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }
 constexpr xdg_wm_base_listener kShellListener{.ping = ping};
 
@@ -74,7 +82,7 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
 
 bool WaylandConnection::bindGlobals(std::string& cause) {
     static constexpr wl_registry_listener kListener{.global = global,
-                                                    .global_remove = ignoreEvent<wl_registry*, uint32_t>};
+                                                    .global_remove = globalRemoved};
     registry_.reset(wl_display_get_registry(display_));
     wl_registry_add_listener(registry_.get(), &kListener, this);
     // The globals, then what the output says of itself once bound.
@@ -103,8 +111,8 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
     };
     const std::string_view offered = interface;
     if (offered == wl_compositor_interface.name && !c.compositor_) {
-        // damage_buffer came with version 4.
-        c.compositor_.reset(static_cast<wl_compositor*>(bind(wl_compositor_interface, 4)));
+        c.compositor_.reset(static_cast<wl_compositor*>(bind(
+            wl_compositor_interface, std::min(kCompositorVersion, uint32_t(wl_compositor_interface.version)))));
     } else if (offered == wl_shm_interface.name && !c.shm_) {
         c.shm_.reset(static_cast<wl_shm*>(bind(wl_shm_interface, 1)));
     } else if (offered == xdg_wm_base_interface.name && !c.shell_) {
@@ -112,17 +120,13 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
         xdg_wm_base_add_listener(c.shell_.get(), &kShellListener, &c);
     } else if (offered == wl_seat_interface.name && !c.seatVersion_) {
         c.seatName_ = name, c.seatVersion_ = version;
-    } else if (offered == wl_output_interface.name && !c.output_) {
-        static constexpr wl_output_listener kOutput{
-            .geometry = ignoreEvent<wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
-                               int32_t>,
-            .mode = outputMode,
-            .done = ignoreEvent<wl_output*>,
-            .scale = ignoreEvent<wl_output*, int32_t>,
-            .name = ignoreEvent<wl_output*, const char*>,
-            .description = ignoreEvent<wl_output*, const char*>};
-        c.output_.reset(static_cast<wl_output*>(bind(wl_output_interface, 2)));
-        wl_output_add_listener(c.output_.get(), &kOutput, &c);
+    } else if (offered == wl_output_interface.name) {
+        c.outputs_.add(registry, name, version);
+    } else if (offered == wp_viewporter_interface.name && !c.viewporter_) {
+        c.viewporter_.reset(static_cast<wp_viewporter*>(bind(wp_viewporter_interface, 1)));
+    } else if (offered == wp_fractional_scale_manager_v1_interface.name && !c.fractionalScales_) {
+        c.fractionalScales_.reset(
+            static_cast<wp_fractional_scale_manager_v1*>(bind(wp_fractional_scale_manager_v1_interface, 1)));
     } else if (offered == wp_presentation_interface.name && !c.presentation_) {
         // Its times are kept as told, on the compositor's presentation clock; only the
         // refresh, a duration, is set against the host's own clock, so clock_id is not needed.
@@ -140,15 +144,16 @@ WlSeat WaylandConnection::bindSeat() const {
         wl_registry_bind(registry_.get(), seatName_, &wl_seat_interface, std::min(seatVersion_, 5u))));
 }
 
-void WaylandConnection::outputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
-    auto& c = *static_cast<WaylandConnection*>(data);
-    if (flags & WL_OUTPUT_MODE_CURRENT) c.outputWidth_ = width, c.outputHeight_ = height;
+void WaylandConnection::globalRemoved(void* data, wl_registry*, uint32_t name) {
+    static_cast<WaylandConnection*>(data)->outputs_.remove(name);
 }
 
 WaylandConnection::~WaylandConnection() {
+    fractionalScales_.reset();
+    viewporter_.reset();
     presentation_.reset();
     idleInhibit_.reset();
-    output_.reset();
+    outputs_.clear();
     shell_.reset();
     shm_.reset();
     compositor_.reset();

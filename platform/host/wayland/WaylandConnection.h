@@ -13,6 +13,7 @@
 
 #include "host/QuitSignals.h"
 #include "host/wayland/WaylandHandles.h"
+#include "host/wayland/WaylandOutputs.h"
 
 namespace toolbox {
 
@@ -36,9 +37,13 @@ public:
     zwp_idle_inhibit_manager_v1* idleInhibitManager() const { return idleInhibit_.get(); }
     // The presentation-time protocol, when the compositor offers it: when each frame was shown.
     wp_presentation* presentation() const { return presentation_.get(); }
-    // The current mode of the first output; 0 x 0 until the compositor has told it.
-    int outputWidth() const { return outputWidth_; }
-    int outputHeight() const { return outputHeight_; }
+    // The outputs: the first one's current mode, and the scales of those the window is on.
+    WaylandOutputs& outputs() { return outputs_; }
+    const WaylandOutputs& outputs() const { return outputs_; }
+    // Both where the compositor offers fractional scales: the window's buffer at the exact
+    // device size, scaled to its size on the output by the viewport. Null otherwise.
+    wp_viewporter* viewporter() const { return fractionalScales_ ? viewporter_.get() : nullptr; }
+    wp_fractional_scale_manager_v1* fractionalScales() const { return viewporter_ ? fractionalScales_.get() : nullptr; }
     // Where the compositor was reached, as the environment names it.
     const std::string& where() const { return where_; }
 
@@ -82,8 +87,7 @@ private:
     std::string breakage() const;
     static void global(void* connection, wl_registry* registry, uint32_t name, const char* interface,
                        uint32_t version);
-    static void outputMode(void* connection, wl_output* output, uint32_t flags, int32_t width, int32_t height,
-                           int32_t refresh);
+    static void globalRemoved(void* connection, wl_registry* registry, uint32_t name);
 
     wl_display* display_;
     std::string where_;
@@ -95,10 +99,11 @@ private:
     WlShm shm_;
     XdgWmBase shell_;
     uint32_t seatName_ = 0, seatVersion_ = 0;
-    WlOutput output_;
+    WaylandOutputs outputs_;
     IdleInhibitManager idleInhibit_;
     WpPresentation presentation_;
-    int outputWidth_ = 0, outputHeight_ = 0;
+    WpViewporter viewporter_;
+    FractionalScaleManager fractionalScales_;
 };
 
 }  // namespace toolbox

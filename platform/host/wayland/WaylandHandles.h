@@ -6,8 +6,10 @@
 
 #include <memory>
 
+#include "fractional-scale-v1-client-protocol.h"
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "presentation-time-client-protocol.h"
+#include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace toolbox {
@@ -31,6 +33,10 @@ struct WaylandDestroy {
     void operator()(zwp_idle_inhibitor_v1* p) const { zwp_idle_inhibitor_v1_destroy(p); }
     void operator()(wp_presentation* p) const { wp_presentation_destroy(p); }
     void operator()(struct wp_presentation_feedback* p) const { wp_presentation_feedback_destroy(p); }
+    void operator()(wp_viewporter* p) const { wp_viewporter_destroy(p); }
+    void operator()(wp_viewport* p) const { wp_viewport_destroy(p); }
+    void operator()(wp_fractional_scale_manager_v1* p) const { wp_fractional_scale_manager_v1_destroy(p); }
+    void operator()(wp_fractional_scale_v1* p) const { wp_fractional_scale_v1_destroy(p); }
     void operator()(wl_keyboard* p) const {
         if (wl_keyboard_get_version(p) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
             wl_keyboard_release(p);
@@ -66,6 +72,11 @@ using IdleInhibitor = WaylandHandle<zwp_idle_inhibitor_v1>;
 using WpPresentation = WaylandHandle<wp_presentation>;
 // The interface shares its name with the request that makes one: the struct is named as such.
 using WpPresentationFeedback = WaylandHandle<struct wp_presentation_feedback>;
+
+using WpViewporter = WaylandHandle<wp_viewporter>;
+using WpViewport = WaylandHandle<wp_viewport>;
+using FractionalScaleManager = WaylandHandle<wp_fractional_scale_manager_v1>;
+using FractionalScale = WaylandHandle<wp_fractional_scale_v1>;
 
 // A listener's entry for an event the host has no use for.
 template <typename... Args>

@@ -41,9 +41,9 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
             HostInput input = std::move(inputs_.front());
             inputs_.pop_front();
             if (auto* change = std::get_if<ScreenChange>(&input)) {
-                // The latest size, should the compositor have changed its mind meanwhile.
-                window_->takeSize();
-                *change = ScreenChange{window_->width(), window_->height()};
+                // The latest size and scale, should the compositor have changed its mind meanwhile.
+                window_->takeScreen();
+                *change = ScreenChange{window_->width(), window_->height(), window_->scale()};
             }
             return input;
         }

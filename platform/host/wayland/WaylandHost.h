@@ -25,6 +25,7 @@ public:
 
     int screenWidth() const override { return window_ ? window_->width() : 0; }
     int screenHeight() const override { return window_ ? window_->height() : 0; }
+    Scale scale() const override { return window_ ? window_->scale() : Scale(); }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;

@@ -23,9 +23,9 @@ void copyBox(pixman_image_t* from, int fromX, int fromY, pixman_image_t* to, con
 
 void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) {
     if (boxes.empty()) return;
-    if (window_.width() != width_ || window_.height() != height_) {
+    if (window_.deviceWidth() != width_ || window_.deviceHeight() != height_) {
         // What was shown was of the old size, and everything is presented again.
-        width_ = window_.width(), height_ = window_.height();
+        width_ = window_.deviceWidth(), height_ = window_.deviceHeight();
         owner_ = 0;
         foreign_.clear();
         composed_.reset();

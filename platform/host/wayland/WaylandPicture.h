@@ -19,7 +19,8 @@ class WaylandPicture {
 public:
     WaylandPicture(WaylandConnection& wayland, WaylandWindow& window) : wayland_(wayland), window_(window) {}
 
-    // Shows `boxes` (screen coordinates) of `source` placed at (x, y), and keeps the rest.
+    // Shows `boxes` (screen coordinates, device pixels) of `source` placed at (x, y), and keeps
+    // the rest.
     void present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes);
 private:
     // True when attaching the source's buffer shows what is to be shown.
@@ -31,7 +32,7 @@ private:
 
     WaylandConnection& wayland_;
     WaylandWindow& window_;
-    // The screen's size as presents last found it.
+    // The screen's size in device pixels as presents last found it.
     int width_ = 0, height_ = 0;
     // The buffer attached, whose pixels are what the surface shows; null before the first
     // present.

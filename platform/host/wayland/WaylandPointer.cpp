@@ -29,7 +29,7 @@ void WaylandPointer::setCursorVisible(bool visible) {
 void WaylandPointer::hideCursor() { wl_pointer_set_cursor(pointer_.get(), enterSerial_, nullptr, 0, 0); }
 
 void WaylandPointer::moved(wl_fixed_t x, wl_fixed_t y) {
-    // The surface covers the main screen from its origin, at scale 1.
+    // The surface covers the main screen from its origin; its coordinates are points.
     x_ = wl_fixed_to_int(x), y_ = wl_fixed_to_int(y);
     inputs_.push_back(MouseInput{MouseInput::Phase::move, x_, y_, keys_.modifiers()});
 }

@@ -25,6 +25,7 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_toplevel_set_app_id(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_title(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
+    surfaceScale_ = std::make_unique<WaylandSurfaceScale>(wayland_, surface_.get(), [this] { rescaled(); });
     clock_ = std::make_unique<WaylandFrameClock>(wayland_, surface_.get(), [this] {
         commit();
         wayland_.flush();
@@ -43,11 +44,13 @@ bool WaylandWindow::create(std::string& cause) {
         cause = "the Wayland compositor at " + wayland_.where() + " gave the window no size and told of no output";
         return false;
     }
+    scale_ = preferredScale_ = surfaceScale_->preferred();
     return true;
 }
 
 WaylandWindow::~WaylandWindow() {
     clock_.reset();
+    surfaceScale_.reset();
     idleInhibitor_.reset();
     toplevel_.reset();
     xdgSurface_.reset();
@@ -63,8 +66,8 @@ void WaylandWindow::configureToplevel(void* data, xdg_toplevel*, int32_t width, 
 void WaylandWindow::configureSurface(void* data, xdg_surface* surface, uint32_t serial) {
     auto& w = *static_cast<WaylandWindow*>(data);
     // 0 x 0 leaves the size to us: the output's, as the window is full screen.
-    int width = w.proposedWidth_ > 0 ? w.proposedWidth_ : w.wayland_.outputWidth();
-    int height = w.proposedHeight_ > 0 ? w.proposedHeight_ : w.wayland_.outputHeight();
+    int width = w.proposedWidth_ > 0 ? w.proposedWidth_ : w.wayland_.outputs().firstWidth();
+    int height = w.proposedHeight_ > 0 ? w.proposedHeight_ : w.wayland_.outputs().firstHeight();
     if (width <= 0 || height <= 0) width = w.width_, height = w.height_;
     if (!w.configured_) {
         w.configured_ = true;
@@ -80,7 +83,17 @@ void WaylandWindow::configureSurface(void* data, xdg_surface* surface, uint32_t 
     w.inputs_.push_back(ScreenChange{width, height});
 }
 
-void WaylandWindow::takeSize() {
+void WaylandWindow::rescaled() {
+    // Before the first configure the Toolbox knows no screen yet: it takes the scale there is.
+    if (!configured_) return;
+    const Scale preferred = surfaceScale_->preferred();
+    if (preferred == preferredScale_) return;
+    preferredScale_ = preferred;
+    inputs_.push_back(ScreenChange{width_, height_, preferred});
+}
+
+void WaylandWindow::takeScreen() {
+    scale_ = preferredScale_;
     if (!pending_) return;
     xdg_surface_ack_configure(xdgSurface_.get(), pending_->serial);
     width_ = pending_->width, height_ = pending_->height;
@@ -93,14 +106,17 @@ void WaylandWindow::close(void* data, xdg_toplevel*) {
 
 void WaylandWindow::show(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> damage) {
     wl_surface* s = surface_.get();
+    surfaceScale_->apply(scale_, width_, height_);
     wl_surface_attach(s, buffer->get(), 0, 0);
     attached_ = buffer;
     for (const auto& b : damage) {
-        // At scale 1, with the buffer at the surface's origin, both coordinates are the same.
-        if (damageBuffer_)
+        if (damageBuffer_) {
             wl_surface_damage_buffer(s, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
-        else
-            wl_surface_damage(s, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+        } else {
+            // The surface's coordinates: every point the damaged pixels touch.
+            const auto p = scale_.toPoints(b);
+            wl_surface_damage(s, p.x1, p.y1, p.x2 - p.x1, p.y2 - p.y1);
+        }
     }
     if (clock_->ready(Clock::now()))
         commit();

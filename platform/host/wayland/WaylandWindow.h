@@ -15,6 +15,7 @@
 #include "host/wayland/ShmBuffer.h"
 #include "host/wayland/WaylandConnection.h"
 #include "host/wayland/WaylandFrameClock.h"
+#include "host/wayland/WaylandSurfaceScale.h"
 
 namespace toolbox {
 
@@ -29,16 +30,22 @@ public:
     WaylandWindow& operator=(const WaylandWindow&) = delete;
 
     wl_surface* surface() const { return surface_.get(); }
-    // The size the Toolbox knows; a configure of another size waits, unacknowledged, until
-    // the Toolbox takes it, so that what it presents meanwhile is still of the old size.
+    // The size (in points: the compositor's logical size) and scale the Toolbox knows; a
+    // configure of another size waits, unacknowledged, and a new scale unused, until the
+    // Toolbox takes them, so that what it presents meanwhile is still of the old ones.
     int width() const { return width_; }
     int height() const { return height_; }
+    Scale scale() const { return scale_; }
+    // The size of the buffer that shows all of the window.
+    int deviceWidth() const { return scale_.toDevice(width_); }
+    int deviceHeight() const { return scale_.toDevice(height_); }
     // The Toolbox takes the ScreenChange: the latest configure is acknowledged and its size
-    // becomes the window's.
-    void takeSize();
+    // becomes the window's, and the latest scale its scale.
+    void takeScreen();
 
-    // Attaches the buffer and damages the boxes (buffer coordinates); commits when the frame
-    // clock says the compositor is ready for a frame, else once it is.
+    // Attaches the buffer (deviceWidth() x deviceHeight()) and damages the boxes (buffer
+    // coordinates); commits when the frame clock says the compositor is ready for a frame,
+    // else once it is.
     void show(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> damage);
 
 private:
@@ -48,6 +55,8 @@ private:
     static void configureSurface(void* window, xdg_surface* surface, uint32_t serial);
     static void close(void* window, xdg_toplevel*);
     void commit();
+    // The compositor would have the surface drawn at another scale.
+    void rescaled();
 
     WaylandConnection& wayland_;
     std::deque<HostInput>& inputs_;
@@ -55,8 +64,9 @@ private:
     XdgSurface xdgSurface_;
     XdgToplevel toplevel_;
     IdleInhibitor idleInhibitor_;
-    // Goes before the surface it asks about.
+    // These go before the surface they ask about.
     std::unique_ptr<WaylandFrameClock> clock_;
+    std::unique_ptr<WaylandSurfaceScale> surfaceScale_;
     // The buffer last attached, whose commit may wait for the frame clock.
     std::shared_ptr<ShmBuffer> attached_;
     bool configured_ = false;
@@ -64,6 +74,9 @@ private:
     // The size the last toplevel configure asked for (0: the client's choice).
     int proposedWidth_ = 0, proposedHeight_ = 0;
     int width_ = 0, height_ = 0;
+    Scale scale_;
+    // The scale the compositor prefers, which the Toolbox hears of as a screen change.
+    Scale preferredScale_;
     struct Pending {
         uint32_t serial;
         int width, height;

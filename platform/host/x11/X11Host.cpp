@@ -20,6 +20,8 @@
 #include "host/StartupDeadline.h"
 #include "host/x11/ConnectionCause.h"
 #include "host/x11/MainMonitor.h"
+#include "host/x11/RootResources.h"
+#include "host/x11/ScaleChoice.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -38,6 +40,9 @@ template <typename Event>
 const Event& as(const xcb_generic_event_t& e) {
     return reinterpret_cast<const Event&>(e);
 }
+
+// The environment's GDK_SCALE comes before the resources.
+Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("GDK_SCALE"), resources); }
 
 bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
     return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
@@ -79,6 +84,8 @@ void X11Host::startExtensions() {
     for (xcb_extension_t* e :
          {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id, &xcb_present_id, &xcb_xfixes_id})
         xcb_prefetch_extension_data(c, e);
+    const auto resources = askResources(*x_);
+    watchResources(*x_);
     // A request of an extension the server lacks would break the connection.
     const int shmEvent = x_->firstEvent(&xcb_shm_id);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
@@ -117,6 +124,7 @@ void X11Host::startExtensions() {
         hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
     }
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shmPixmaps_;
+    scale_ = scaleFrom(resourcesText(*x_, resources));
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
@@ -235,12 +243,13 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     case XCB_BUTTON_RELEASE: {
         const auto& b = as<xcb_button_press_event_t>(event);
         if (b.detail != 1) return std::nullopt;
-        return MouseInput{type == XCB_BUTTON_PRESS ? MouseInput::Phase::down : MouseInput::Phase::up, b.event_x,
-                          b.event_y, modifiersOf(b.state)};
+        return MouseInput{type == XCB_BUTTON_PRESS ? MouseInput::Phase::down : MouseInput::Phase::up,
+                          scale_.toPoints(b.event_x), scale_.toPoints(b.event_y), modifiersOf(b.state)};
     }
     case XCB_MOTION_NOTIFY: {
         const auto& m = as<xcb_motion_notify_event_t>(event);
-        return MouseInput{MouseInput::Phase::move, m.event_x, m.event_y, modifiersOf(m.state)};
+        return MouseInput{MouseInput::Phase::move, scale_.toPoints(m.event_x), scale_.toPoints(m.event_y),
+                          modifiersOf(m.state)};
     }
     case XCB_EXPOSE: {
         const auto& e = as<xcb_expose_event_t>(event);
@@ -249,14 +258,19 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         // as the core knows, or is shown again by what follows.
         if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
             return std::nullopt;
-        return Exposure{e.x, e.y, e.width, e.height};
+        // Every point the lost pixels touch.
+        const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
+        return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
     }
     case XCB_CONFIGURE_NOTIFY: {
         const auto& c = as<xcb_configure_notify_event_t>(event);
         if (c.window != window_->id() || (c.width == width_ && c.height == height_)) return std::nullopt;
         width_ = c.width, height_ = c.height;
-        return ScreenChange{width_, height_};
+        return ScreenChange{screenWidth(), screenHeight(), scale_};
     }
+    case XCB_PROPERTY_NOTIFY:
+        if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) return followScale();
+        return std::nullopt;
     case XCB_MAP_NOTIFY:
         mapSeen_ = true;
         window_->focus();
@@ -287,6 +301,14 @@ void X11Host::followMonitors() {
     monitor_ = monitor;
     // The new size comes back as the window's configure notification.
     window_->moveTo(monitor_);
+}
+
+std::optional<HostInput> X11Host::followScale() {
+    // Rare enough (a desktop's settings changed) for a round trip of its own.
+    const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_)));
+    if (scale == scale_) return std::nullopt;
+    scale_ = scale;
+    return ScreenChange{screenWidth(), screenHeight(), scale_};
 }
 
 void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {

@@ -26,8 +26,9 @@ class X11Host final : public Host {
 public:
     static std::unique_ptr<Host> open(std::string& cause);
 
-    int screenWidth() const override { return width_; }
-    int screenHeight() const override { return height_; }
+    int screenWidth() const override { return scale_.pointsCovering(width_); }
+    int screenHeight() const override { return scale_.pointsCovering(height_); }
+    Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
@@ -46,6 +47,8 @@ private:
     std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
     void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
+    // The scale the resources now tell, and the screen that comes with it if it changed.
+    std::optional<HostInput> followScale();
     // Has the server read `part` from the shared memory; the request's number.
     uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
     // Sends the pixels with the requests; the number of the first of them.
@@ -78,7 +81,9 @@ private:
     uint32_t wholePut_ = 0;
     bool presented_ = false;
     pixman_box32_t monitor_{};
+    // The window's size, in pixels.
     int width_ = 0, height_ = 0;
+    Scale scale_;
 };
 
 }  // namespace toolbox
