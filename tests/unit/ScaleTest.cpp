@@ -13,6 +13,8 @@
 #include "ScreenImage.h"
 #include "main.h"
 #include "quickdraw/Box.h"
+#include "resources/ResourceManager.h"
+#include "state/Managers.h"
 
 namespace {
 
@@ -187,3 +189,78 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"ToScale2", 1024, 768, 1, {512, 384, Scale(2)}},
                       Change{"From2To1AndAHalf", 800, 600, 2, {900, 700, Scale(1.5)}}),
     caseName);
+
+namespace {
+
+// The About alert's text item as the screen shows it, device pixel for device pixel.
+struct TextSeen {
+    toolbox::HeadlessHost* host;
+    std::optional<ScreenImage> image;
+};
+
+void snapTheText(EventLoopTimerRef, void* inUserData) {
+    auto* seen = static_cast<TextSeen*>(inUserData);
+    const Rect& content = ToolboxTestView::content(FrontWindow());
+    const Rect& item = toolbox::resourceManager().alert(200)->items.back().bounds;
+    const Scale scale = seen->host->scale();
+    const int x1 = scale.toDevice(content.left + item.left), y1 = scale.toDevice(content.top + item.top);
+    const int x2 = scale.toDevice(content.left + item.right), y2 = scale.toDevice(content.top + item.bottom);
+    ScreenImage image{x2 - x1, y2 - y1, {}};
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) image.pixels.push_back(seen->host->pixel(x, y) | 0xFF000000u);
+    seen->image = image;
+}
+
+class AlertTextTest : public ToolboxTest {
+protected:
+    // The About alert's text at `scale`, on a 640 by 480 screen with the bars behind.
+    ScreenImage textAt(Scale scale) {
+        startToolbox(640, 480, scale);
+        startProgram();
+        TextSeen seen{&host(), {}};
+        InstallEventLoopTimer(GetCurrentEventLoop(), 0.1, 0, snapTheText, &seen, nullptr);
+        host().inject(screen_changes::key('i', true));
+        host().injectAt(host().now() + 200ms, screen_changes::key(0x0D, false));
+        EventRecord e;
+        while (!host().inputExhausted())
+            if (WaitNextEvent(everyEvent, &e, 2, nullptr)) DoEvent(&e);
+        EXPECT_TRUE(seen.image) << "the alert was up";
+        return seen.image ? *seen.image : ScreenImage{};
+    }
+};
+
+int inkedRows(const ScreenImage& text) {
+    int rows = 0;
+    for (int y = 0; y < text.height; ++y) {
+        bool inked = false;
+        for (int x = 0; x < text.width; ++x) inked |= text.at(x, y) != 0xFFFFFFFFu;
+        rows += inked;
+    }
+    return rows;
+}
+
+}  // namespace
+
+// At scale 2 the text is rendered at 26 pixels, not drawn at 13 and doubled: its lines are
+// twice as tall, its glyphs' edges have many levels of grey, and the device pixels of many a
+// 2 by 2 square differ, which no doubled picture has.
+TEST_F(AlertTextTest, AtScale2ItIsRasterisedAtTheDevicesResolution) {
+    const ScreenImage one = textAt(Scale(1));
+    const ScreenImage two = textAt(Scale(2));
+    ASSERT_EQ(two.width, 2 * one.width);
+    ASSERT_GT(inkedRows(one), 10);
+    EXPECT_NEAR(inkedRows(two), 2 * inkedRows(one), 4);
+
+    std::set<uint32_t> greys;
+    for (uint32_t p : two.pixels)
+        if (p != 0xFFFFFFFFu && p != 0xFF000000u) greys.insert(p);
+    EXPECT_GT(greys.size(), 2u) << "anti-aliased edges";
+
+    int uneven = 0;
+    for (int y = 0; y + 1 < two.height; y += 2)
+        for (int x = 0; x + 1 < two.width; x += 2) {
+            const uint32_t p = two.at(x, y);
+            uneven += two.at(x + 1, y) != p || two.at(x, y + 1) != p || two.at(x + 1, y + 1) != p;
+        }
+    EXPECT_GT(uneven, 50) << "not one picture's pixels doubled";
+}
