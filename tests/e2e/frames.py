@@ -10,9 +10,10 @@ right side (exactly as the program's timer routine moves it); each frame paints 
                                                 bands, in order, about twenty a second
   frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence, and any number
                                                 of whole-screen updates first
-  frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
-                                                the four white bars of one model frame;
-                                                prints its i
+  frames.py shot IMAGE [SCALE]                  the screenshot (XWD or binary PPM) is black with
+                                                the four white bars of one model frame, each
+                                                edge at its point times SCALE (1 unless told),
+                                                rounded; prints its i
   frames.py same IMAGE IMAGE                    both screenshots show the same pixels
   frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
                                                 height, at least one; prints their runs
@@ -195,7 +196,17 @@ def runs_of_white(row, width):
     return runs
 
 
-def check_shot(path):
+def device_bars(i, width, scale):
+    """bars() of a screen `width` points wide, in device pixels at `scale`."""
+    return [(round_half_up(a * scale), round_half_up(b * scale)) for a, b in bars(i, width)]
+
+
+def round_half_up(x):
+    # As the Toolbox rounds a point edge to a device pixel (the edges here are positive).
+    return int(x + 0.5)
+
+
+def check_shot(path, scale=1.0):
     width, height, rows = read_image(path)
     for y, row in enumerate(rows):
         if row != rows[0]:
@@ -204,7 +215,8 @@ def check_shot(path):
     runs = runs_of_white(rows[0], width)
     if len(runs) != 4:
         raise Mismatch(f"{len(runs)} white bars {runs}, wanted 4")
-    matches = [i for i in cycle(width) if bars(i, width) == runs]
+    points = int(width / scale + 0.5)
+    matches = [i for i in cycle(points) if device_bars(i, points, scale) == runs]
     if not matches:
         raise Mismatch(f"white bars at {runs}: no frame of the model puts them there")
     print(matches[0])
@@ -281,7 +293,7 @@ def main(argv):
         elif argv[1] == "order":
             check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]), cadence=False)
         elif argv[1] == "shot":
-            check_shot(argv[2])
+            check_shot(argv[2], float(argv[3]) if len(argv) > 3 else 1.0)
         elif argv[1] == "same":
             if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")
