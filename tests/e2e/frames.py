@@ -18,6 +18,10 @@ right side (exactly as the program's timer routine moves it); each frame paints 
   frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
                                                 height, at least one; prints their runs
   frames.py solid IMAGE X Y W H RRGGBB          every pixel of the area is that colour
+  frames.py text IMAGE X Y W H                  the area holds dark text on white anti-aliased at
+                                                the image's resolution: more than two greys, and
+                                                2x2 squares of pixels that differ, which no
+                                                picture drawn at half the size and doubled has
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
 """
@@ -286,6 +290,19 @@ def stats(path, width, height, seconds, cpu_ticks, ticks_per_s):
           f"({area / (width * height):.1%} of width x height x 4)")
 
 
+def check_text(path, x, y, w, h):
+    area = [array("I", row) for row in area_rows(path, x, y, w, h)]
+    flat = [p & 0xFFFFFF for row in area for p in row]
+    white = sum(p == 0xFFFFFF for p in flat) / len(flat)
+    greys = {p for p in flat if p not in (0, 0xFFFFFF)}
+    uneven = sum(1 for r in range(0, h - 1, 2) for c in range(0, w - 1, 2)
+                 if len({area[r][c], area[r][c + 1], area[r + 1][c], area[r + 1][c + 1]}) > 1)
+    said = f"{w}x{h}+{x}+{y}: {white:.0%} white, {len(greys)} greys, {uneven} uneven 2x2 squares"
+    if not 0.5 < white < 0.99 or len(greys) <= 2 or uneven <= 50:
+        raise Mismatch(f"no text anti-aliased at the image's resolution in {said}")
+    print(said)
+
+
 def main(argv):
     try:
         if argv[1] == "bands":
@@ -301,6 +318,8 @@ def main(argv):
             check_bars(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "solid":
             check_solid(argv[2], *map(int, argv[3:7]), argv[7].lower())
+        elif argv[1] == "text":
+            check_text(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         else:
