@@ -30,7 +30,7 @@ wait_for 15000 bars_at_2 ||
 xdotool key "ctrl+$about_key"
 # shellcheck disable=SC2086 # the area is four numbers
 alert_text() { weston_shot "$SCRATCH/alert.ppm" && frames text "$SCRATCH/alert.ppm" $text_area; }
-wait_for 5000 alert_text || fail "$(alert_text 2>&1 | tail -n 1)"
+wait_for 5000 alert_text || fail "at scale 2, $(alert_text 2>&1 | tail -n 1 | sed 's/^FAIL: //')"
 echo "alert text: $(alert_text)"
 ! process_gone "$PROGRAM_PID" || fail "barslide ended: $(cat "$SCRATCH/program.err")"
 
