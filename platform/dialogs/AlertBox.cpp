@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "quickdraw/Box.h"
-#include "quickdraw/RoundRect.h"
 #include "text/LineBreaks.h"
 
 namespace toolbox {
@@ -45,9 +44,18 @@ AlertBox::AlertBox(const AlertResource& alert, const Font* font, const Rect& scr
       windows_(windows),
       compositor_(compositor),
       window_(windows.add(dBoxProc, centred(alert.bounds, screen), "", false, true, true)) {
-    // The alert draws itself; nobody is to be asked to update it.
     window_.setPlatformOwned();
+    paint();
+    // Its frame was reported when it was added; its content comes from the port.
+    const Region everything = Region::fromRect(window_.port().bounds());
+    compositor_.flush(window_, &everything);
+}
+
+void AlertBox::paint() {
+    // The alert draws itself; nobody is to be asked to update it.
     window_.updateRegion().clear();
+    Port& port = window_.port();
+    port.canvas().fill(boxOf(port.bounds()), kWhitePixel);
     const DialogItemIndex first = defaultItem();
     for (size_t i = 0; i < alert_.items.size(); ++i) {
         const auto& item = alert_.items[i];
@@ -56,9 +64,13 @@ AlertBox::AlertBox(const AlertResource& alert, const Font* font, const Rect& scr
         else
             paintText(item);
     }
-    // Its frame was reported when it was added; its content comes from the port.
-    const Region everything = Region::fromRect(window_.port().bounds());
-    compositor_.flush(window_, &everything);
+}
+
+void AlertBox::follow(const Rect& screen) {
+    const Rect place = centred(alert_.bounds, screen);
+    // The move reports where it was and where it is; the content is presented from the port.
+    windows_.move(window_, place.left, place.top);
+    paint();
 }
 
 AlertBox::~AlertBox() {
@@ -106,10 +118,11 @@ void AlertBox::paintText(const AlertItemResource& item) {
 
 void AlertBox::paintButton(const AlertItemResource& item, bool isDefault, bool pressed) {
     Surface& pixels = window_.port().pixels();
+    const Canvas canvas = window_.port().canvas();
     const pixman_box32_t box = boxOf(item.bounds);
-    if (isDefault) frameRoundRect(pixels, inset(box, -kRingGap), kButtonRadius + kRingGap, kRingPen, kBlackPixel);
-    fillRoundRect(pixels, box, kButtonRadius, kBlackPixel);
-    if (!pressed) fillRoundRect(pixels, inset(box, 1), kButtonRadius - 1, kWhitePixel);
+    if (isDefault) canvas.frameRoundRect(box, kButtonRadius, kRingPen, kBlackPixel, -kRingGap);
+    canvas.fillRoundRect(box, kButtonRadius, kBlackPixel);
+    if (!pressed) canvas.fillRoundRect(box, kButtonRadius, kWhitePixel, 1);
     if (!font_) return;
     const int x = item.bounds.left + (widthOf(item.bounds) - font_->width(item.text)) / 2;
     const int y = item.bounds.top + (heightOf(item.bounds) - font_->height()) / 2;

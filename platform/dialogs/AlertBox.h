@@ -1,6 +1,6 @@
 // An alert on the screen: a window in front of all others, centred on the main screen, with
-// the alert's items drawn into its port. It shows while the object lives; when it goes, what
-// it covered shows again.
+// the alert's items drawn into its port. It shows while the object lives, centred again
+// whenever the screen changes; when it goes, what it covered shows again.
 #pragma once
 
 #include "Dialogs.h"
@@ -32,8 +32,13 @@ public:
 
     // Shows a button held down (inverted) or released, on the screen at once.
     void press(DialogItemIndex item, bool pressed);
+    // The screen changed size or scale under the alert (its port is at the new scale): it
+    // moves to the middle of `screen` and paints itself again; where it was is composed afresh.
+    void follow(const Rect& screen);
 
 private:
+    // Every item, on white; the first button is the default one.
+    void paint();
     void paintText(const AlertItemResource& item);
     void paintButton(const AlertItemResource& item, bool isDefault, bool pressed);
     void flushItem(const AlertItemResource& item);

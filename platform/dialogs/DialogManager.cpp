@@ -2,6 +2,8 @@
 
 #include "dialogs/AlertBox.h"
 
+#include <utility>
+
 #include "core/OutOfMemory.h"
 
 namespace toolbox {
@@ -31,6 +33,12 @@ DialogItemIndex DialogManager::runAlert(const AlertResource& alert, const Font* 
 
 DialogItemIndex DialogManager::runAlertBox(const AlertResource& alert, const Font* font) {
     AlertBox box(alert, font, screen_.bounds(), windows_, compositor_);
+    // A timer's routine may show an alert of its own while this one is up.
+    struct Shown {
+        AlertBox*& slot;
+        AlertBox* was;
+        ~Shown() { slot = was; }
+    } shown{shown_, std::exchange(shown_, &box)};
     for (;;) {
         if (events_.quitQueued()) return 0;
         EventRecord event;
@@ -41,6 +49,10 @@ DialogItemIndex DialogManager::runAlertBox(const AlertResource& alert, const Fon
         if (events_.inputExhausted()) return 0;
         events_.pump();
     }
+}
+
+void DialogManager::screenChanged() {
+    if (shown_) shown_->follow(screen_.bounds());
 }
 
 DialogItemIndex DialogManager::answer(AlertBox& box, const EventRecord& event) {

@@ -23,6 +23,8 @@ public:
     // clicked. A quit request ends it with 0 and stays queued for the program; so does the
     // end of a scripted host's input. An alert of no size is not shown: -1.
     DialogItemIndex runAlert(const AlertResource& alert, const Font* font);
+    // The screen changed under the alert shown, if any (after the windows followed it).
+    void screenChanged();
 
 private:
     DialogItemIndex runAlertBox(const AlertResource& alert, const Font* font);
@@ -35,6 +37,8 @@ private:
     WindowManager& windows_;
     Compositor& compositor_;
     EventLoop& events_;
+    // The alert shown now.
+    AlertBox* shown_ = nullptr;
 };
 
 }  // namespace toolbox

@@ -62,7 +62,7 @@ void EventLoop::accept(const HostInput& input) {
     } else if (const auto* lost = std::get_if<Exposure>(&input)) {
         compositor_.exposed(Region(lost->x, lost->y, lost->x + lost->width, lost->y + lost->height));
     } else if (const auto* change = std::get_if<ScreenChange>(&input)) {
-        if (screenChanged_) screenChanged_(change->width, change->height);
+        if (screenChanged_) screenChanged_(*change);
     } else {
         postQuit();
     }

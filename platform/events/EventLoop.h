@@ -31,8 +31,8 @@ public:
     // No input can come any more (a scripted host at its end): modal loops must not wait.
     bool inputExhausted() const { return host_.inputExhausted(); }
 
-    // Called when the host's main screen changes size, before the input after it is read.
-    void onScreenChange(std::function<void(int width, int height)> handler) { screenChanged_ = std::move(handler); }
+    // Called when the host's main screen changes size or scale, before the input after it is read.
+    void onScreenChange(std::function<void(const ScreenChange&)> handler) { screenChanged_ = std::move(handler); }
 
     EventLoopTimerRef addTimer(EventLoopTimerUPP proc, void* userData, double delay, double interval);
     bool removeTimer(EventLoopTimerRef ref);
@@ -67,7 +67,7 @@ private:
     bool buttonDown_ = false;
     uint32_t lastTimerId_ = 0;
     int firing_ = 0;
-    std::function<void(int, int)> screenChanged_;
+    std::function<void(const ScreenChange&)> screenChanged_;
 };
 
 }  // namespace toolbox

@@ -61,7 +61,7 @@ bool MenuBar::highlight(SInt16 id) {
     return true;
 }
 
-void MenuBar::paint(Surface& screen, const Region& clip) const {
+void MenuBar::paint(const Canvas& screen, const Region& clip) const {
     screen.fill({bar_.left, bar_.top, bar_.right, bar_.bottom - 1}, kPaper, clip);
     screen.fill({bar_.left, bar_.bottom - 1, bar_.right, bar_.bottom}, kInk, clip);
     const auto& t = titles();

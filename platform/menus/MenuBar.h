@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "menus/Menu.h"
+#include "quickdraw/Canvas.h"
 #include "quickdraw/Region.h"
-#include "quickdraw/Surface.h"
 #include "text/Font.h"
 
 namespace toolbox {
@@ -32,7 +32,7 @@ public:
     // true when that changed which title is highlighted.
     bool highlight(SInt16 id);
 
-    void paint(Surface& screen, const Region& clip) const;
+    void paint(const Canvas& screen, const Region& clip) const;
 
 private:
     const std::vector<pixman_box32_t>& titles() const;

@@ -31,7 +31,7 @@ MenuManager::MenuManager(Screen& screen, WindowManager& windows, Compositor& com
       font_(std::move(font)),
       applicationMenu_(makeApplicationMenu()),
       bar_(font_) {
-    compositor_.setOverlay([this](Surface& s, const Region& clip) { paint(s, clip); });
+    compositor_.setOverlay([this](const Canvas& s, const Region& clip) { paint(s, clip); });
     windows_.reserveMenuBar(barRect());
     install();
     // Not painted yet: the program may hide the bar before anything shows.
@@ -198,7 +198,7 @@ void MenuManager::repaint(const Region& area) {
     if (barVisible_ && !area.empty()) compositor_.recompose(area);
 }
 
-void MenuManager::paint(Surface& screen, const Region& clip) const {
+void MenuManager::paint(const Canvas& screen, const Region& clip) const {
     if (!barVisible_) return;
     bar_.paint(screen, clip);
     if (open_) open_->paint(screen, clip, font_(), hot_);

@@ -78,7 +78,7 @@ private:
     void close();
     void runApplicationCommand(int item);
     void repaint(const Region& area);
-    void paint(Surface& screen, const Region& clip) const;
+    void paint(const Canvas& screen, const Region& clip) const;
 
     Screen& screen_;
     WindowManager& windows_;

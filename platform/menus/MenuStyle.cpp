@@ -15,9 +15,9 @@ int textWidth(const Font* font, std::string_view text) {
 
 int itemHeight(const Font* font) { return font ? std::max(kMinItemHeight, font->height() + 4) : kMinItemHeight; }
 
-void drawText(Surface& screen, const Font* font, int x, int top, int bottom, std::string_view text, uint32_t ink,
+void drawText(const Canvas& screen, const Font* font, int x, int top, int bottom, std::string_view text, uint32_t ink,
               const Region& clip) {
-    if (font) font->draw(screen, x, top + (bottom - top - font->height()) / 2, text, ink, clip);
+    if (font) font->draw(screen.surface(), x, top + (bottom - top - font->height()) / 2, text, ink, clip);
 }
 
 }  // namespace toolbox::menustyle

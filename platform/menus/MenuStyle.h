@@ -3,8 +3,8 @@
 
 #include <string_view>
 
+#include "quickdraw/Canvas.h"
 #include "quickdraw/Region.h"
-#include "quickdraw/Surface.h"
 #include "text/Font.h"
 
 namespace toolbox::menustyle {
@@ -26,7 +26,7 @@ constexpr int kShadowWidth = 2;
 int textWidth(const Font* font, std::string_view text);
 int itemHeight(const Font* font);
 // Draws `text` from `x`, centred between `top` and `bottom`.
-void drawText(Surface& screen, const Font* font, int x, int top, int bottom, std::string_view text, uint32_t ink,
+void drawText(const Canvas& screen, const Font* font, int x, int top, int bottom, std::string_view text, uint32_t ink,
               const Region& clip);
 
 }  // namespace toolbox::menustyle

@@ -53,12 +53,12 @@ int PullDown::itemAt(int x, int y) const {
     return 0;
 }
 
-void PullDown::paint(Surface& screen, const Region& clip, const Font* font, int hot) const {
+void PullDown::paint(const Canvas& screen, const Region& clip, const Font* font, int hot) const {
     const auto& f = frame_;
     screen.fill({f.x1 + kShadowWidth, f.y2, f.x2 + kShadowWidth, f.y2 + kShadowWidth}, kShadow, clip);
     screen.fill({f.x2, f.y1 + kShadowWidth, f.x2 + kShadowWidth, f.y2}, kShadow, clip);
     screen.fill(f, kInk, clip);
-    screen.fill({f.x1 + 1, f.y1 + 1, f.x2 - 1, f.y2 - 1}, kPaper, clip);
+    screen.fill(f, kPaper, clip, 1);
     for (int i = 1; i <= menu_.count(); ++i) {
         const auto& b = items_[static_cast<size_t>(i - 1)];
         const auto* item = menu_.item(i);

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "menus/Menu.h"
+#include "quickdraw/Canvas.h"
 #include "quickdraw/Region.h"
-#include "quickdraw/Surface.h"
 #include "text/Font.h"
 
 namespace toolbox {
@@ -24,7 +24,7 @@ public:
     int itemAt(int x, int y) const;
 
     // `hot` is the item under the mouse, shown selected when it can be chosen.
-    void paint(Surface& screen, const Region& clip, const Font* font, int hot) const;
+    void paint(const Canvas& screen, const Region& clip, const Font* font, int hot) const;
 
 private:
     const Menu& menu_;

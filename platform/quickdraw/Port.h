@@ -1,9 +1,13 @@
 // A drawing environment: a buffer of pixels in local coordinates (top-left at 0, 0), its
 // colours, what has been drawn since the last flush, and the update clip while one is open.
+// Its bounds are points; its pixels are device pixels, the bounds times the scale, rounded
+// up (Scale::deviceCovering).
 #pragma once
 
 #include "ToolboxTypes.h"
+#include "quickdraw/Canvas.h"
 #include "quickdraw/Region.h"
+#include "quickdraw/Scale.h"
 #include "quickdraw/Surface.h"
 
 namespace toolbox {
@@ -11,11 +15,14 @@ namespace toolbox {
 class Port {
 public:
     // Pixels from `memory`: a window's port lives where the display can read it.
-    Port(PixelAllocator& memory, int width, int height);
+    Port(PixelAllocator& memory, int width, int height, Scale scale = {});
 
     const Rect& bounds() const { return bounds_; }
+    Scale scale() const { return scale_; }
     Surface& pixels() { return pixels_; }
     const Surface& pixels() const { return pixels_; }
+    // The pixels drawn in points.
+    Canvas canvas() { return Canvas(pixels_, scale_, bounds_.right, bounds_.bottom); }
 
     void setForeColor(const RGBColor& c) { fore_ = pixelOf(c.red, c.green, c.blue); }
     void setBackColor(const RGBColor& c) { back_ = pixelOf(c.red, c.green, c.blue); }
@@ -35,10 +42,13 @@ public:
     void markFlushed(const pixman_box32_t& flushed);
 
     // New size; what fits is kept, the rest is the background colour.
-    void resize(int width, int height);
+    void resize(int width, int height) { resize(width, height, scale_); }
+    // New size and scale: at another scale nothing is kept, all of it is the background colour.
+    void resize(int width, int height, Scale scale);
 
 private:
     PixelAllocator& memory_;
+    Scale scale_;
     Surface pixels_;
     Rect bounds_;
     uint32_t fore_;

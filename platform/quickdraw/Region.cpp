@@ -17,6 +17,13 @@ void Region::setRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
     pixman_region32_reset(&region_, &box);
 }
 
+Region Region::fromBoxes(std::span<const pixman_box32_t> boxes) {
+    Region region;
+    pixman_region32_fini(&region.region_);
+    pixman_region32_init_rects(&region.region_, boxes.data(), static_cast<int>(boxes.size()));
+    return region;
+}
+
 Rect Region::bounds() const {
     if (empty()) return Rect{0, 0, 0, 0};
     const auto& e = region_.extents;

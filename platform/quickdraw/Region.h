@@ -22,6 +22,8 @@ public:
 
     static Region fromRect(const Rect& r) { return Region(r.left, r.top, r.right, r.bottom); }
     static Region fromBox(const pixman_box32_t& b) { return Region(b.x1, b.y1, b.x2, b.y2); }
+    // The union of the boxes.
+    static Region fromBoxes(std::span<const pixman_box32_t> boxes);
 
     // An empty or inverted rectangle makes the region empty.
     void setRect(int32_t left, int32_t top, int32_t right, int32_t bottom);

@@ -23,6 +23,9 @@ public:
     pixman_box32_t toDevice(const pixman_box32_t& b) const {
         return {toDevice(b.x1), toDevice(b.y1), toDevice(b.x2), toDevice(b.y2)};
     }
+    // The fewest device pixels that hold `points` wherever they start: a window's port, which
+    // lies on the screen at its own rounded place.
+    int deviceCovering(int points) const { return static_cast<int>(std::ceil(points * factor_ - 1e-9)); }
     // The point a device pixel lies in.
     int toPoints(int pixels) const { return static_cast<int>(std::floor(pixels / factor_)); }
     // The fewest points that cover `pixels` device pixels: the screen in points covers all of

@@ -32,7 +32,7 @@ Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
 Toolbox::Toolbox(std::unique_ptr<Host> host)
     : host_(std::move(host)),
       screen_(*host_),
-      windows_(screen_.bounds(), *host_),
+      windows_(screen_.bounds(), screen_.scale(), *host_),
       compositor_(*host_, screen_, windows_),
       events_(*host_, compositor_, windows_),
       menus_(screen_, windows_, compositor_, events_, resources_, [this] { return font(); }),
@@ -40,15 +40,19 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       regions_(windows_.gray()),
       cursor_([this](bool visible) { host_->setCursorVisible(visible); }) {
     compositor_.setTitleFont([this] { return font(); });
-    events_.onScreenChange([this](int width, int height) { changeScreen(width, height); });
+    events_.onScreenChange([this](const ScreenChange& change) { changeScreen(change); });
     if (const IconResource* icon = resources_.programIcon()) host_->setIcon(icon->width, icon->height, icon->pixels);
 }
 
-void Toolbox::changeScreen(int width, int height) {
+void Toolbox::changeScreen(const ScreenChange& change) {
     try {
-        screen_.resize(width, height);
-        windows_.resizeScreen(screen_.bounds());
+        screen_.resize(change.width, change.height, change.scale);
+        // Measured at the new scale before the menus lay their titles out again; a size FreeType
+        // refuses leaves the text at the old one.
+        if (font_) (void)font_->rescale(change.scale);
+        windows_.resizeScreen(screen_.bounds(), change.scale);
         menus_.screenChanged();
+        dialogs_.screenChanged();
         compositor_.screenChanged();
     } catch (const std::bad_alloc&) {
         outOfMemory("follow the screen to its new size");
@@ -77,7 +81,7 @@ const Font* Toolbox::font() {
         fontTried_ = true;
         std::string cause;
         try {
-            font_ = Font::open(13, cause);
+            font_ = Font::open(13, cause, screen_.scale());
         } catch (const std::bad_alloc&) {
             outOfMemory("open the font");
         }

@@ -51,9 +51,10 @@ private:
     friend void startupDone();
 
     const Font* font();
-    // The main screen has a new size: the screen, the windows that covered it and the menu
-    // bar follow, and everything is presented again.
-    void changeScreen(int width, int height);
+    // The main screen has a new size or scale: the screen, the windows that covered it (all
+    // windows' ports, at a new scale), the menu bar, the font and the alert follow, and
+    // everything is presented again.
+    void changeScreen(const ScreenChange& change);
 
     // The members are made in this order and end in the opposite one: each is handed those
     // declared before it.

@@ -1,6 +1,7 @@
 #include "text/Font.h"
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "quickdraw/Box.h"
@@ -22,6 +23,12 @@ std::string describe(const FreeTypeLibrary& ft, FT_Error error) {
 }
 
 int pixels(FT_Pos pos) { return static_cast<int>((pos + 32) >> 6); }
+
+std::vector<pixman_box32_t> deviceBoxes(Scale scale, const Region& points) {
+    std::vector<pixman_box32_t> boxes;
+    for (const auto& b : points.boxes()) boxes.push_back(scale.toDevice(b));
+    return boxes;
+}
 
 // The grey coverage FreeType rendered into the glyph slot, as a mask pixman can use.
 PixmanImage coverageOf(const FT_Bitmap& bitmap) {
@@ -63,7 +70,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
+std::unique_ptr<Font> Font::open(int size, std::string& cause, Scale scale) {
     Libraries libraries{FontconfigLibrary::load(cause), nullptr};
     if (!libraries.fc) return nullptr;
     libraries.ft = FreeTypeLibrary::load(cause);
@@ -87,7 +94,7 @@ std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
         cause = "the font " + file->path + " has no outlines";
         return nullptr;
     }
-    if (const FT_Error error = ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize))) {
+    if (const FT_Error error = ft.FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(scale.toDevice(size)))) {
         cause = "cannot size the font " + file->path + ": " + describe(ft, error);
         return nullptr;
     }
@@ -96,16 +103,41 @@ std::unique_ptr<Font> Font::open(int pixelSize, std::string& cause) {
         cause = "out of memory for the glyph cache";
         return nullptr;
     }
-    return std::unique_ptr<Font>(
-        new Font(std::move(libraries), std::move(ownedLibrary), std::move(ownedFace), std::move(cache)));
+    return std::unique_ptr<Font>(new Font(std::move(libraries), std::move(ownedLibrary), std::move(ownedFace),
+                                          std::move(cache), size, scale));
 }
 
-Font::Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache)
-    : libraries_(std::move(libraries)), library_(std::move(library)), face_(std::move(face)), cache_(std::move(cache)) {
+Font::Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale)
+    : libraries_(std::move(libraries)),
+      library_(std::move(library)),
+      face_(std::move(face)),
+      cache_(std::move(cache)),
+      size_(size),
+      scale_(scale) {
+    measureLine();
+}
+
+void Font::measureLine() {
     // Whole pixels, rounded outwards, so that a line holds every glyph.
     const FT_Size_Metrics& metrics = face_->size->metrics;
     ascender_ = static_cast<int>((metrics.ascender + 63) >> 6);
     descender_ = static_cast<int>(metrics.descender >> 6);
+}
+
+bool Font::rescale(Scale scale) {
+    if (scale == scale_) return true;
+    GlyphCache cache(pixman_glyph_cache_create());
+    if (!cache) throw std::bad_alloc();
+    if (libraries_.ft->FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(scale.toDevice(size_))) != 0) {
+        libraries_.ft->FT_Set_Pixel_Sizes(face_.get(), 0, static_cast<FT_UInt>(scale_.toDevice(size_)));
+        return false;
+    }
+    // What was measured and rendered at the old size is of no use at the new one.
+    cache_ = std::move(cache);
+    glyphs_.clear();
+    scale_ = scale;
+    measureLine();
+    return true;
 }
 
 const Font::Glyph& Font::glyph(char32_t c) const {
@@ -164,7 +196,7 @@ FT_Pos Font::layOut(std::string_view text, Place place) const {
 }
 
 int Font::width(std::string_view text) const {
-    return pixels(layOut(text, [](const Glyph&, FT_Pos) {}));
+    return scale_.pointsCovering(pixels(layOut(text, [](const Glyph&, FT_Pos) {})));
 }
 
 void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const {
@@ -176,13 +208,15 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     const Frozen frozen(cache_.get());
     std::vector<pixman_glyph_t> placed;
     placed.reserve(text.size());
-    const int baseline = y + ascender_;
+    const int left = scale_.toDevice(x), baseline = scale_.toDevice(y) + ascender_;
     layOut(text, [&](const Glyph& g, FT_Pos pen) {
-        if (const void* image = rendered(g)) placed.push_back({x + pixels(pen), baseline, image});
+        if (const void* image = rendered(g)) placed.push_back({left + pixels(pen), baseline, image});
     });
+    std::optional<Region> device;
+    const Region& area = scale_.unit() ? clip : device.emplace(Region::fromBoxes(deviceBoxes(scale_, clip)));
     // Glyphs may reach past their advances: all of the clip is what the drawing may touch.
-    pixman_image_t* into = target.drawable(clip.extents(), PixelBuffer::Drawing::blend);
-    const ClippedTo clipped(into, clip);
+    pixman_image_t* into = target.drawable(area.extents(), PixelBuffer::Drawing::blend);
+    const ClippedTo clipped(into, area);
     pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, colour.get(), into, 0, 0, 0, 0, cache_.get(),
                                     static_cast<int>(placed.size()), placed.data());
 }

@@ -1,7 +1,9 @@
 // The system's font, for the text that the platform itself draws: menus, alerts, window
 // titles. fontconfig picks the face, FreeType lays out and renders its glyphs, pixman
 // composites them. The two font libraries are loaded when the font is opened, at the first
-// text: a run that shows none does without them.
+// text: a run that shows none does without them. Its sizes and places are points; its glyphs
+// are rendered, laid out and placed in device pixels, the size in points times the scale, so
+// that text is as sharp at scale 2 as at 1.
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 #include <unordered_map>
 
 #include "quickdraw/Region.h"
+#include "quickdraw/Scale.h"
 #include "quickdraw/Surface.h"
 #include "text/FontHandles.h"
 
@@ -18,15 +21,21 @@ namespace toolbox {
 
 class Font {
 public:
-    // The system's sans-serif face at `pixelSize`; null with the reason when there is none.
-    static std::unique_ptr<Font> open(int pixelSize, std::string& cause);
+    // The system's sans-serif face at `size` points, rendered at `scale`; null with the reason
+    // when there is none.
+    static std::unique_ptr<Font> open(int size, std::string& cause, Scale scale = {});
 
-    // From the top of the highest glyph to the bottom of the lowest: one line.
-    int height() const { return ascender_ - descender_; }
-    // How far the pen moves across the UTF-8 `text`.
+    Scale scale() const { return scale_; }
+    // The same face at another scale from now on; false, and the scale as it was, when FreeType
+    // cannot size it so.
+    bool rescale(Scale scale);
+
+    // From the top of the highest glyph to the bottom of the lowest: one line, in points.
+    int height() const { return scale_.pointsCovering(ascender_ - descender_); }
+    // How far the pen moves across the UTF-8 `text`, in points (the device pixels' width, rounded up).
     int width(std::string_view text) const;
     // Draws `text` with its top-left corner at (x, y), blended over what is there, only
-    // inside `clip`.
+    // inside `clip`: points on `target`'s device pixels, at the font's scale.
     void draw(Surface& target, int x, int y, std::string_view text, uint32_t pixel, const Region& clip) const;
 
 private:
@@ -41,7 +50,9 @@ private:
         std::unique_ptr<const FreeTypeLibrary> ft;
     };
 
-    Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache);
+    Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale);
+    // The face's line in device pixels, from its size.
+    void measureLine();
 
     // The glyph of `c`, its metrics loaded on first sight.
     const Glyph& glyph(char32_t c) const;
@@ -60,7 +71,9 @@ private:
     // What was drawn once is drawn again from here, not rendered again.
     GlyphCache cache_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
-    int ascender_ = 0, descender_ = 0;  // pixels above and below (negative) the baseline
+    int size_;
+    Scale scale_;
+    int ascender_ = 0, descender_ = 0;  // device pixels above and below (negative) the baseline
 };
 
 // A font asked for only when text is first measured or drawn; null when there is none.

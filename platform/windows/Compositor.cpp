@@ -22,6 +22,17 @@ const Region& Compositor::screenArea() {
     return scratch_;
 }
 
+std::span<const pixman_box32_t> Compositor::toDevice(const Region& area, const pixman_box32_t& source) {
+    const Scale scale = screen_.scale();
+    if (scale.unit()) return area.boxes();
+    deviceBoxes_.clear();
+    for (const auto& b : area.boxes()) {
+        const auto part = intersection(scale.toDevice(b), source);
+        if (!isEmpty(part)) deviceBoxes_.push_back(part);
+    }
+    return deviceBoxes_;
+}
+
 void Compositor::recompose(const Region& area) {
     // Clipped to the screen when it is used: the screen may change before then.
     pending_.unite(area);
@@ -83,12 +94,13 @@ void Compositor::presentComposed() {
     }
     if (rest.empty()) return;
     compose(rest);
-    host_.present(screen_.surface().readable(), 0, 0, rest.boxes());
+    PixelBuffer& composed = screen_.surface().readable();
+    host_.present(composed, 0, 0, toDevice(rest, screen_.surface().bounds()));
     uniform_.reset();
 }
 
 void Compositor::compose(const Region& area) {
-    Surface& screen = screen_.surface();
+    const Canvas screen = screen_.canvas();
     for (const auto& box : area.boxes()) screen.fill(box, kDesktop);
     const auto& all = windows_.frontToBack();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
@@ -109,8 +121,10 @@ void Compositor::present(Window& window, const Region& area) {
     const auto solid = pixels.solid();
     // The screen shows these pixels already (the host's background, before the first frame).
     if (solid && uniform_ == solid) return;
+    const Scale scale = screen_.scale();
+    const int x = scale.toDevice(window.content().left), y = scale.toDevice(window.content().top);
     try {
-        host_.present(pixels.readable(), window.content().left, window.content().top, area.boxes());
+        host_.present(pixels.readable(), x, y, toDevice(area, {x, y, x + pixels.width(), y + pixels.height()}));
     } catch (const std::bad_alloc&) {
         // A host may compose in a buffer of its own, made when first needed.
         outOfMemory("present to the display");

@@ -1,11 +1,13 @@
 // Puts the desktop and the windows, back to front, on the screen, and presents to the host
 // exactly the parts of the screen that changed. What of a window shows is presented straight
 // from its port; only the rest (the desktop, frames, menus) is composed on the screen's
-// surface first.
+// surface first. Its regions are points; what it hands the host, device pixels.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "host/Host.h"
 #include "quickdraw/Region.h"
@@ -19,7 +21,7 @@ namespace toolbox {
 class Compositor final : public ScreenDamage {
 public:
     // Paints what lies above all windows (the menu bar, a menu pulled down) inside the clip.
-    using OverlayPainter = std::function<void(Surface& screen, const Region& clip)>;
+    using OverlayPainter = std::function<void(const Canvas& screen, const Region& clip)>;
     Compositor(Host& host, Screen& screen, WindowManager& windows);
 
     // Marks `area` of the screen (global coordinates) to be composed afresh; it is composed
@@ -28,7 +30,7 @@ public:
     // menus' from the menu manager, which paints above them.
     void recompose(const Region& area);
     void damage(const Region& area) override { recompose(area); }
-    // The host's screen took a new size: what it shows is not known any more.
+    // The host's screen took a new size or scale: what it shows is not known any more.
     void screenChanged() { uniform_.reset(); }
     // The host lost what it showed of `area` (global coordinates), which shows the host's
     // background until it is presented again: composed afresh, as recompose() does.
@@ -48,6 +50,9 @@ private:
     void present(Window& window, const Region& area);
     // The screen's bounds, as a region in `scratch_`.
     const Region& screenArea();
+    // The area's boxes in device pixels, as far as they lie inside `source` (device pixels):
+    // in `deviceBoxes_`, which keeps its memory from one frame to the next.
+    std::span<const pixman_box32_t> toDevice(const Region& area, const pixman_box32_t& source);
 
     Host& host_;
     Screen& screen_;
@@ -57,6 +62,7 @@ private:
     Region pending_;
     Region flushed_;
     Region scratch_;
+    std::vector<pixman_box32_t> deviceBoxes_;
     // The one colour all of the screen shows, while it shows one: at first the host's
     // background, until something else is presented.
     std::optional<uint32_t> uniform_;

@@ -4,13 +4,14 @@
 
 namespace toolbox {
 
-Screen::Screen(Host& host) : host_(host) { resize(host.screenWidth(), host.screenHeight()); }
+Screen::Screen(Host& host) : host_(host) { resize(host.screenWidth(), host.screenHeight(), host.scale()); }
 
 Surface& Screen::surface() {
     if (!surface_) {
         const Rect& b = bounds();
         // Not filled: only what is composed is ever presented from it.
-        auto pixels = pixelsOrEnd(host_, b.right - b.left, b.bottom - b.top, "the screen's composing surface");
+        auto pixels = pixelsOrEnd(host_, scale_.toDevice(b.right - b.left), scale_.toDevice(b.bottom - b.top),
+                                  "the screen's composing surface");
         try {
             surface_ = std::make_unique<Surface>(std::move(pixels));
         } catch (const std::bad_alloc&) {
@@ -20,7 +21,13 @@ Surface& Screen::surface() {
     return *surface_;
 }
 
-void Screen::resize(int width, int height) {
+Canvas Screen::canvas() {
+    Surface& pixels = surface();
+    return Canvas(pixels, scale_, bounds().right, bounds().bottom);
+}
+
+void Screen::resize(int width, int height, Scale scale) {
+    scale_ = scale;
     device_.gdRect = Rect{0, 0, static_cast<SInt16>(height), static_cast<SInt16>(width)};
     surface_.reset();
 }

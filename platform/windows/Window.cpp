@@ -37,7 +37,7 @@ Window::Frame frameOf(SInt16 procID) {
 }  // namespace
 
 Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
-               PixelAllocator& memory)
+               PixelAllocator& memory, Scale scale)
     : id_(id),
       frame_(frameOf(procID)),
       goAway_(goAway),
@@ -46,7 +46,7 @@ Window::Window(uint32_t id, SInt16 procID, const Rect& content, std::string titl
       content_(content),
       userState_(content),
       title_(std::move(title)),
-      port_(memory, std::max(0, content.right - content.left), std::max(0, content.bottom - content.top)) {
+      port_(memory, std::max(0, content.right - content.left), std::max(0, content.bottom - content.top), scale) {
     update_.setRect(port_.bounds());
 }
 
@@ -116,18 +116,23 @@ void Window::zoom(bool out, const Rect& standard) {
     if (out == zoomed_) return;
     if (out) userState_ = content_;
     zoomed_ = out;
-    setContent(out ? standard : userState_);
+    setContent(out ? standard : userState_, port_.scale());
 }
 
-void Window::resizeContent(const Rect& content) {
+void Window::resizeContent(const Rect& content, Scale scale) {
     userState_ = content;
-    setContent(content);
+    setContent(content, scale);
     update_.setRect(port_.bounds());
 }
 
-void Window::setContent(const Rect& content) {
+void Window::rescale(Scale scale) {
+    setContent(content_, scale);
+    update_.setRect(port_.bounds());
+}
+
+void Window::setContent(const Rect& content, Scale scale) {
     content_ = content;
-    port_.resize(std::max(0, content.right - content.left), std::max(0, content.bottom - content.top));
+    port_.resize(std::max(0, content.right - content.left), std::max(0, content.bottom - content.top), scale);
 }
 
 }  // namespace toolbox

@@ -16,7 +16,7 @@ public:
     enum class Frame { plain, document, alert };
 
     Window(uint32_t id, SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
-           PixelAllocator& memory);
+           PixelAllocator& memory, Scale scale = {});
 
     uint32_t id() const { return id_; }
     // The window's number stands for it and for its port: numbers are never reused, so a
@@ -58,9 +58,11 @@ public:
     void moveContentTo(int left, int top);
     // Out: to `standard`, remembering where the window was; in: back there.
     void zoom(bool out, const Rect& standard);
-    // The content becomes `content` (the screen changed under a full-screen window); the
-    // whole port then needs updating.
-    void resizeContent(const Rect& content);
+    // The content becomes `content` and its pixels are at `scale` (the screen changed under a
+    // full-screen window, or the output's scale changed); the whole port then needs updating.
+    void resizeContent(const Rect& content, Scale scale);
+    // Its pixels are at `scale` from now on: the whole port needs updating.
+    void rescale(Scale scale);
 
     // In the port's local coordinates.
     Region& updateRegion() { return update_; }
@@ -74,7 +76,7 @@ public:
     const Region& visible() const { return visible_; }
 
 private:
-    void setContent(const Rect& content);
+    void setContent(const Rect& content, Scale scale);
 
     uint32_t id_;
     Frame frame_;

@@ -8,29 +8,29 @@ namespace {
 
 constexpr uint32_t kTitleBar = pixelOf(0xDDDD, 0xDDDD, 0xDDDD);
 
-void paintBox(Surface& screen, const Region& clip, const pixman_box32_t& box) {
+void paintBox(const Canvas& screen, const Region& clip, const pixman_box32_t& box) {
     screen.fill(box, kBlackPixel, clip);
-    screen.fill(inset(box, 1), kWhitePixel, clip);
+    screen.fill(box, kWhitePixel, clip, 1);
 }
 
 }  // namespace
 
 bool WindowFrame::titled() const { return window_.frame() == Window::Frame::document && !window_.title().empty(); }
 
-void WindowFrame::paint(Surface& screen, const Region& clip, const Font* titleFont) const {
+void WindowFrame::paint(const Canvas& screen, const Region& clip, const Font* titleFont) const {
     const auto s = window_.structureBox();
     screen.fill(s, kBlackPixel, clip);
     switch (window_.frame()) {
     case Window::Frame::plain: return;
     case Window::Frame::alert:
         // A line, a gap, then a heavy line, as dialog boxes always had.
-        screen.fill(inset(s, 1), kWhitePixel, clip);
-        screen.fill(inset(s, 2), kBlackPixel, clip);
+        screen.fill(s, kWhitePixel, clip, 1);
+        screen.fill(s, kBlackPixel, clip, 2);
         return;
     case Window::Frame::document: break;
     }
     const auto bar = window_.titleBar();
-    screen.fill({bar.x1 + 1, bar.y1 + 1, bar.x2 - 1, bar.y2 - 1}, kTitleBar, clip);
+    screen.fill(bar, kTitleBar, clip, 1);
     if (window_.hasCloseBox()) paintBox(screen, clip, window_.closeBox());
     if (window_.hasZoomBox()) {
         const auto zoom = window_.zoomBox();
@@ -41,7 +41,7 @@ void WindowFrame::paint(Surface& screen, const Region& clip, const Font* titleFo
 }
 
 // Centred in the title bar, left out where it would reach the boxes.
-void WindowFrame::paintTitle(Surface& screen, const Region& clip, const Font& font) const {
+void WindowFrame::paintTitle(const Canvas& screen, const Region& clip, const Font& font) const {
     const auto bar = window_.titleBar();
     const int left = window_.hasCloseBox() ? window_.closeBox().x2 + 4 : bar.x1 + 1;
     const int right = window_.hasZoomBox() ? window_.zoomBox().x1 - 4 : bar.x2 - 1;
@@ -50,7 +50,7 @@ void WindowFrame::paintTitle(Surface& screen, const Region& clip, const Font& fo
     if (area.empty()) return;
     const int x = bar.x1 + (bar.x2 - bar.x1 - font.width(window_.title())) / 2;
     const int y = bar.y1 + (bar.y2 - bar.y1 - font.height()) / 2;
-    font.draw(screen, x, y, window_.title(), kBlackPixel, area);
+    font.draw(screen.surface(), x, y, window_.title(), kBlackPixel, area);
 }
 
 void WindowFrame::paintGrowIcon(Port& port) const {

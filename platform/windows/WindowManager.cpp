@@ -18,7 +18,8 @@ Region difference(const Region& a, const Region& b) {
 
 }  // namespace
 
-WindowManager::WindowManager(const Rect& screen, PixelAllocator& memory) : screen_(screen), memory_(memory) {
+WindowManager::WindowManager(const Rect& screen, Scale scale, PixelAllocator& memory)
+    : screen_(screen), scale_(scale), memory_(memory) {
     gray_.setRect(screen);
 }
 
@@ -49,7 +50,7 @@ Window* WindowManager::nextNeedingUpdate() const {
 
 Window& WindowManager::add(SInt16 procID, const Rect& content, std::string title, bool goAway, bool shown,
                            bool inFront) {
-    auto window = std::make_unique<Window>(++lastId_, procID, content, std::move(title), goAway, shown, memory_);
+    auto window = std::make_unique<Window>(++lastId_, procID, content, std::move(title), goAway, shown, memory_, scale_);
     Window& added = *window;
     windows_.insert(inFront ? windows_.begin() : windows_.end(), std::move(window));
     restack();
@@ -107,13 +108,18 @@ void WindowManager::cover(const Region& area) {
     damaged(difference(was, covered_));
 }
 
-void WindowManager::resizeScreen(const Rect& screen) {
+void WindowManager::resizeScreen(const Rect& screen, Scale scale) {
     const Rect old = screen_;
+    const bool rescaled = scale != scale_;
     screen_ = screen;
+    scale_ = scale;
     for (const auto& w : windows_) {
         const Rect& c = w->content();
-        if (c.left <= old.left && c.top <= old.top && c.right >= old.right && c.bottom >= old.bottom)
-            w->resizeContent(screen);
+        const bool covered = c.left <= old.left && c.top <= old.top && c.right >= old.right && c.bottom >= old.bottom;
+        if (covered && !w->platformOwned())
+            w->resizeContent(screen, scale);
+        else if (rescaled)
+            w->rescale(scale);
     }
     // The menu bar's share of the screen is set again by the menus, which know its height.
     gray_.setRect(screen);

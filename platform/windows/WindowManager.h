@@ -15,7 +15,8 @@ namespace toolbox {
 
 class WindowManager {
 public:
-    WindowManager(const Rect& screen, PixelAllocator& memory);
+    // Windows' ports are made from `memory`, their pixels at `scale`.
+    WindowManager(const Rect& screen, Scale scale, PixelAllocator& memory);
     // Where the changes go (the compositor): nowhere until it is given.
     void reportTo(ScreenDamage& damage) { damage_ = &damage; }
 
@@ -47,8 +48,10 @@ public:
     // What lies above every window for a while (a menu pulled down): no window shows there,
     // so that nothing a window flushes reaches it.
     void cover(const Region& area);
-    // The screen has new bounds: windows that covered it all are made to cover it again.
-    void resizeScreen(const Rect& screen);
+    // The screen has new bounds or scale: windows that covered it all are made to cover it
+    // again (but the platform's own, the alert, which places itself), and at another scale
+    // every port is made anew at it, to be updated all over.
+    void resizeScreen(const Rect& screen, Scale scale);
 
 private:
     Window* find(uint32_t id) const;
@@ -62,6 +65,7 @@ private:
     }
 
     Rect screen_;
+    Scale scale_;
     PixelAllocator& memory_;
     ScreenDamage* damage_ = nullptr;
     CurrentPort current_;

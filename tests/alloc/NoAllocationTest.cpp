@@ -51,8 +51,17 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 void free(void* p) { __libc_free(p); }
 }
 
-TEST(NoAllocation, AfterTheFirstFrame) {
-    auto host = std::make_unique<toolbox::HeadlessHost>(1024, 768);
+namespace {
+
+// The program's frames on a headless screen of 1024x768 points at `scale`: how many frames were
+// presented after the first, and the allocations they made.
+struct Frames {
+    size_t presented;
+    long allocated;
+};
+
+Frames framesAt(toolbox::Scale scale) {
+    auto host = std::make_unique<toolbox::HeadlessHost>(1024, 768, scale);
     host->setRecording(false);
     toolbox::HeadlessHost& headless = *host;
     toolbox::Toolbox::start(std::move(host));
@@ -68,9 +77,22 @@ TEST(NoAllocation, AfterTheFirstFrame) {
     const size_t framesBefore = headless.presentCount();
     const long before = allocations;
     for (int k = 0; k < 200; ++k) WaitNextEvent(everyEvent, &event, 3, nullptr);
-    const long made = allocations - before;
-    EXPECT_GE(headless.presentCount() - framesBefore, 180u) << "frames were drawn";
-    EXPECT_EQ(made, 0);
+    return {headless.presentCount() - framesBefore, allocations - before};
+}
+
+}  // namespace
+
+TEST(NoAllocation, AfterTheFirstFrame) {
+    const Frames frames = framesAt({});
+    EXPECT_GE(frames.presented, 180u) << "frames were drawn";
+    EXPECT_EQ(frames.allocated, 0);
+}
+
+// The boxes handed to the host in device pixels go in a list kept from frame to frame.
+TEST(NoAllocation, AfterTheFirstFrameAtScale2) {
+    const Frames frames = framesAt(toolbox::Scale(2));
+    EXPECT_GE(frames.presented, 180u) << "frames were drawn";
+    EXPECT_EQ(frames.allocated, 0);
 }
 
 // Where the X server cannot read the ports' memory, the comparison with what it was sent

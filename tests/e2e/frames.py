@@ -10,13 +10,18 @@ right side (exactly as the program's timer routine moves it); each frame paints 
                                                 bands, in order, about twenty a second
   frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence, and any number
                                                 of whole-screen updates first
-  frames.py shot IMAGE                          the screenshot (XWD or binary PPM) is black with
-                                                the four white bars of one model frame;
-                                                prints its i
+  frames.py shot IMAGE [SCALE]                  the screenshot (XWD or binary PPM) is black with
+                                                the four white bars of one model frame, each
+                                                edge at its point times SCALE (1 unless told),
+                                                rounded; prints its i
   frames.py same IMAGE IMAGE                    both screenshots show the same pixels
   frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
                                                 height, at least one; prints their runs
   frames.py solid IMAGE X Y W H RRGGBB          every pixel of the area is that colour
+  frames.py text IMAGE X Y W H                  the area holds dark text on white anti-aliased at
+                                                the image's resolution: more than two greys, and
+                                                2x2 squares of pixels that differ, which no
+                                                picture drawn at half the size and doubled has
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
   frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
@@ -198,7 +203,17 @@ def runs_of_white(row, width):
     return runs
 
 
-def check_shot(path):
+def device_bars(i, width, scale):
+    """bars() of a screen `width` points wide, in device pixels at `scale`."""
+    return [(round_half_up(a * scale), round_half_up(b * scale)) for a, b in bars(i, width)]
+
+
+def round_half_up(x):
+    # As the Toolbox rounds a point edge to a device pixel (the edges here are positive).
+    return int(x + 0.5)
+
+
+def check_shot(path, scale=1.0):
     width, height, rows = read_image(path)
     for y, row in enumerate(rows):
         if row != rows[0]:
@@ -207,7 +222,8 @@ def check_shot(path):
     runs = runs_of_white(rows[0], width)
     if len(runs) != 4:
         raise Mismatch(f"{len(runs)} white bars {runs}, wanted 4")
-    matches = [i for i in cycle(width) if bars(i, width) == runs]
+    points = int(width / scale + 0.5)
+    matches = [i for i in cycle(points) if device_bars(i, points, scale) == runs]
     if not matches:
         raise Mismatch(f"white bars at {runs}: no frame of the model puts them there")
     print(matches[0])
@@ -300,6 +316,19 @@ def sent(path, width, height):
     print(f"frames {len(frames)} pixels {statistics.mean(f[2] for f in frames):.0f}")
 
 
+def check_text(path, x, y, w, h):
+    area = [array("I", row) for row in area_rows(path, x, y, w, h)]
+    flat = [p & 0xFFFFFF for row in area for p in row]
+    white = sum(p == 0xFFFFFF for p in flat) / len(flat)
+    greys = {p for p in flat if p not in (0, 0xFFFFFF)}
+    uneven = sum(1 for r in range(0, h - 1, 2) for c in range(0, w - 1, 2)
+                 if len({area[r][c], area[r][c + 1], area[r + 1][c], area[r + 1][c + 1]}) > 1)
+    said = f"{w}x{h}+{x}+{y}: {white:.0%} white, {len(greys)} greys, {uneven} uneven 2x2 squares"
+    if not 0.5 < white < 0.99 or len(greys) <= 2 or uneven <= 50:
+        raise Mismatch(f"no text anti-aliased at the image's resolution in {said}")
+    print(said)
+
+
 def main(argv):
     try:
         if argv[1] == "bands":
@@ -307,7 +336,7 @@ def main(argv):
         elif argv[1] == "order":
             check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]), cadence=False)
         elif argv[1] == "shot":
-            check_shot(argv[2])
+            check_shot(argv[2], float(argv[3]) if len(argv) > 3 else 1.0)
         elif argv[1] == "same":
             if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")
@@ -315,6 +344,8 @@ def main(argv):
             check_bars(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "solid":
             check_solid(argv[2], *map(int, argv[3:7]), argv[7].lower())
+        elif argv[1] == "text":
+            check_text(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         elif argv[1] == "sent":

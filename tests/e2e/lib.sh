@@ -21,6 +21,16 @@ fail() {
 
 ms_now() { echo $(($(date +%s%N) / 1000000)); }
 
+# Ends the program with SIGTERM; fails unless it exits with status 0 and wrote nothing to
+# its stderr (program.err).
+quit_with_sigterm() {
+    kill -TERM "$PROGRAM_PID"
+    wait_exit "$PROGRAM_PID" 10000
+    PROGRAM_PID=
+    [ "$EXIT_STATUS" -eq 0 ] || fail "SIGTERM ended barslide with status $EXIT_STATUS, not 0"
+    [ ! -s "$SCRATCH/program.err" ] || fail "barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
+}
+
 # Polls COMMAND every 20 ms until it succeeds or MS milliseconds have passed.
 wait_for() {
     local ms=$1

@@ -90,9 +90,5 @@ print(f"alert box {box}; {changed} sampled pixels changed outside it between the
 sys.exit(1 if problems else 0)
 PY
 
-kill -TERM "$PROGRAM_PID"
-wait_exit "$PROGRAM_PID" 10000
-PROGRAM_PID=
-[ "$EXIT_STATUS" -eq 0 ] || fail "SIGTERM ended barslide with status $EXIT_STATUS, not 0"
-[ ! -s "$SCRATCH/program.err" ] || fail "barslide wrote to stderr: $(cat "$SCRATCH/program.err")"
+quit_with_sigterm
 echo "PASS: the About alert shows over the moving bars and Return dismisses it"

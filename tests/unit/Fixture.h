@@ -19,8 +19,8 @@
 
 class ToolboxTest : public ::testing::Test {
 protected:
-    void startToolbox(int width, int height) {
-        auto host = std::make_unique<toolbox::HeadlessHost>(width, height);
+    void startToolbox(int width, int height, toolbox::Scale scale = {}) {
+        auto host = std::make_unique<toolbox::HeadlessHost>(width, height, scale);
         host_ = host.get();
         toolbox::Toolbox::start(std::move(host));
     }
