@@ -106,13 +106,17 @@ static void record(struct Read r) {
     reads[readCount++] = r;
 }
 
+/* Written beside the log and renamed over it: a test reading the log while the program runs
+   finds the last report whole, never one cut short by the next. */
 static void report(void) {
     const char* path = getenv("HELD_LOG");
-    FILE* log = path ? fopen(path, "w") : NULL;
+    char next[4096];
+    if (!path || snprintf(next, sizeof next, "%s.next", path) >= (int)sizeof next) return;
+    FILE* log = fopen(next, "w");
     if (!log) return;
     fprintf(log, "held %ld checked %ld changed %ld presents %ld puts %ld\n%s", heldEvents, checked, changed, presentsSent,
             putsSent, changes);
-    fclose(log);
+    if (fclose(log) == 0) rename(next, path);
 }
 
 /* The server says it is done with the reads up to `key`: they must read what was sent. */
