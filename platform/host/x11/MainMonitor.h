@@ -9,8 +9,7 @@
 
 namespace toolbox {
 
-// Asks the server (one round trip, heard through `quit`); `hasMonitors` says whether it speaks
-// RandR 1.5.
-pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit);
+// Asks the server (one round trip); `hasMonitors` says whether it speaks RandR 1.5.
+pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors);
 
 }  // namespace toolbox

@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <xcb/present.h>
-#include <xcb/xcbext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,21 +156,13 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
 // The server gives back what a gone client held (the window, the cursor, the segments, the
 // screen saver's suspension); the bus drops our inhibition with our connection.
 bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
-    return takeEvent() || awaitData(quit, timeoutMs);
-}
-
-bool X11Connection::takeEvent() {
     XcbEvent event(xcb_poll_for_event(connection_));
-    if (!event) {
-        if (xcb_connection_has_error(connection_)) lost();
-        return false;
+    if (event) {
+        saw(*event);
+        if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
+        return true;
     }
-    saw(*event);
-    if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
-    return true;
-}
-
-bool X11Connection::awaitData(QuitSignals& quit, int timeoutMs) {
+    if (xcb_connection_has_error(connection_)) lost();
     std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
     timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
     const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, quit.waitMask());
@@ -208,24 +199,6 @@ void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::d
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || !readAside(quit, int(left))) return;
     }
-}
-
-// A question asked after start-up (the monitors after a RandR change, the resource database
-// after it changed) may find the server stopped, as a frame may: xcb's own wait for a reply
-// hears nothing else, so the wait is this one.
-void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
-    flush();
-    void* reply = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    const auto answered = [&] {
-        if (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) return false;
-        std::free(error);
-        return true;
-    };
-    // Reading an event may bring the reply in too, and then nothing more need come.
-    while (!answered())
-        if (!takeEvent() && !answered()) awaitData(quit, -1);
-    return reply;
 }
 
 void X11Connection::flush() {
