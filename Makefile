@@ -51,10 +51,10 @@ bench: deps-test build
 	./$(BUILD)/bench/screen_changes
 
 install: all
-	DESTDIR="$(DESTDIR)" bash scripts/install install $(BUILD) $(PREFIX)
+	DESTDIR="$(DESTDIR)" bash scripts/install install "$(BUILD)" "$(PREFIX)"
 
 uninstall:
-	bash scripts/install uninstall $(BUILD)
+	bash scripts/install uninstall "$(BUILD)"
 
 package: deps-package build
 	cd $(BUILD) && cpack -G DEB

@@ -4,9 +4,14 @@
 # and its items become the release's list.
 
 file(READ ${CHANGELOG} text)
-# CMake's lists are split at semicolons: keep the text's own out of the way until written.
+# CMake's lists are split at semicolons, but not inside brackets: keep the text's own
+# semicolons and brackets out of the way until written.
 string(ASCII 31 semicolon)
+string(ASCII 29 open_bracket)
+string(ASCII 30 close_bracket)
 string(REPLACE ";" "${semicolon}" text "${text}")
+string(REPLACE "[" "${open_bracket}" text "${text}")
+string(REPLACE "]" "${close_bracket}" text "${text}")
 string(REPLACE "\n" ";" lines "${text}")
 
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
@@ -19,6 +24,8 @@ function(escape out value)
   string(REPLACE "<" "&lt;" value "${value}")
   string(REPLACE ">" "&gt;" value "${value}")
   string(REPLACE "${semicolon}" ";" value "${value}")
+  string(REPLACE "${open_bracket}" "[" value "${value}")
+  string(REPLACE "${close_bracket}" "]" value "${value}")
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
