@@ -50,6 +50,8 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     // A device pixel of the screen.
     uint32_t pixel(int x, int y) const { return screen_->pixel(x, y); }
+    // The screen's pixels: its size in device pixels.
+    pixman_box32_t deviceBounds() const { return screen_->bounds(); }
     size_t buffersAllocated() const { return allocated_; }
     // The record keeps the latest presents only, and keeps none while it is off: a record
     // that grows allocates.

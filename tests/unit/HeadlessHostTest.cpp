@@ -11,9 +11,11 @@ using toolbox::Scale;
 
 constexpr uint32_t kGrey = 0xFF808080u;
 
-// Presents a grey buffer over the whole device screen; true when every corner shows it and
-// nothing beyond.
+// Presents a grey buffer over the whole device screen; true when the screen is that many
+// device pixels and every corner shows it.
 bool coversDevice(HeadlessHost& host, int deviceWidth, int deviceHeight) {
+    const auto bounds = host.deviceBounds();
+    if (bounds.x1 != 0 || bounds.y1 != 0 || bounds.x2 != deviceWidth || bounds.y2 != deviceHeight) return false;
     auto buffer = host.allocate(deviceWidth, deviceHeight);
     pixman_color_t grey{0x8080, 0x8080, 0x8080, 0xFFFF};
     pixman_box32_t all{0, 0, deviceWidth, deviceHeight};
@@ -21,8 +23,7 @@ bool coversDevice(HeadlessHost& host, int deviceWidth, int deviceHeight) {
     host.present(*buffer, 0, 0, std::span(&all, 1));
     const int right = deviceWidth - 1, bottom = deviceHeight - 1;
     return host.pixel(0, 0) == kGrey && host.pixel(right, bottom) == kGrey && host.pixel(right, 0) == kGrey &&
-           host.pixel(0, bottom) == kGrey && host.pixel(deviceWidth, bottom) != kGrey &&
-           host.pixel(right, deviceHeight) != kGrey;
+           host.pixel(0, bottom) == kGrey;
 }
 
 TEST(HeadlessHostTest, TheScreenIsInPointsItsPixelsInDevicePixels) {
