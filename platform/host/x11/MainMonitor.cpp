@@ -6,7 +6,7 @@
 
 namespace toolbox {
 
-pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors) {
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit) {
     xcb_connection_t* c = x.get();
     const xcb_screen_t* s = x.screen();
     // Both questions before either answer: one round trip. The root's size is asked afresh:
@@ -14,11 +14,11 @@ pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors) {
     const auto rootAsked = xcb_get_geometry(c, s->root);
     std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked;
     if (hasMonitors) monitorsAsked = xcb_randr_get_monitors(c, s->root, 1);
-    const XcbReply<xcb_get_geometry_reply_t> root(xcb_get_geometry_reply(c, rootAsked, nullptr));
+    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(rootAsked.sequence, quit);
     const pixman_box32_t whole = root ? pixman_box32_t{0, 0, root->width, root->height}
                                       : pixman_box32_t{0, 0, s->width_in_pixels, s->height_in_pixels};
     if (!monitorsAsked) return whole;
-    XcbReply<xcb_randr_get_monitors_reply_t> reply(xcb_randr_get_monitors_reply(c, *monitorsAsked, nullptr));
+    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence, quit);
     if (!reply) return whole;
     std::optional<pixman_box32_t> first;
     for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {

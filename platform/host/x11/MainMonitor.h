@@ -9,7 +9,8 @@
 
 namespace toolbox {
 
-// Asks the server (one round trip); `hasMonitors` says whether it speaks RandR 1.5.
-pixman_box32_t mainMonitor(const X11Connection& x, bool hasMonitors);
+// Asks the server (one round trip, heard through `quit`); `hasMonitors` says whether it speaks
+// RandR 1.5.
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit);
 
 }  // namespace toolbox

@@ -18,8 +18,8 @@ xcb_get_property_cookie_t askResources(const X11Connection& x) {
     return xcb_get_property(x.get(), 0, firstRoot(x), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMostWords);
 }
 
-std::string resourcesText(const X11Connection& x, xcb_get_property_cookie_t asked) {
-    const XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(x.get(), asked, nullptr));
+std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit) {
+    const auto reply = x.awaitReply<xcb_get_property_reply_t>(asked.sequence, quit);
     if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) return {};
     return {static_cast<const char*>(xcb_get_property_value(reply.get())),
             size_t(xcb_get_property_value_length(reply.get()))};

@@ -13,8 +13,8 @@ namespace toolbox {
 // Asks for it without waiting, so that the answer comes with those of start-up's other
 // questions.
 xcb_get_property_cookie_t askResources(const X11Connection& x);
-// The answer, as text; empty when the root has none.
-std::string resourcesText(const X11Connection& x, xcb_get_property_cookie_t asked);
+// The answer, as text; empty when the root has none. The wait hears `quit`.
+std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit);
 // From now on, a change of it comes as a PropertyNotify on the root.
 void watchResources(const X11Connection& x);
 // True when `event` says the database changed.

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <xcb/present.h>
+#include <xcb/xcbext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -156,13 +157,21 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
 // The server gives back what a gone client held (the window, the cursor, the segments, the
 // screen saver's suspension); the bus drops our inhibition with our connection.
 bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
+    return takeEvent() || awaitData(quit, timeoutMs);
+}
+
+bool X11Connection::takeEvent() {
     XcbEvent event(xcb_poll_for_event(connection_));
-    if (event) {
-        saw(*event);
-        if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
-        return true;
+    if (!event) {
+        if (xcb_connection_has_error(connection_)) lost();
+        return false;
     }
-    if (xcb_connection_has_error(connection_)) lost();
+    saw(*event);
+    if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
+    return true;
+}
+
+bool X11Connection::awaitData(QuitSignals& quit, int timeoutMs) {
     std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
     timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
     const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, quit.waitMask());
@@ -199,6 +208,25 @@ void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::d
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0 || !readAside(quit, int(left))) return;
     }
+}
+
+// A question asked after start-up (the monitors after a RandR change, the resource database
+// after it changed) may find the server stopped, as a frame may: xcb's own wait for a reply
+// hears nothing else, so the wait is this one. It leaves events where xcb keeps them, as xcb's
+// own wait does: one that set them aside as it read (xcb_poll_for_event) now and then never saw
+// an answer that came with them. xcb reads the socket itself when the answer is not there
+// yet; the wait looks again every 100 ms all the same, in case it came in with that read.
+void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
+    flush();
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
+        if (xcb_connection_has_error(connection_)) lost();
+        awaitData(quit, 100);
+    }
+    if (!reply && xcb_connection_has_error(connection_)) lost();
+    std::free(error);
+    return reply;
 }
 
 void X11Connection::flush() {

@@ -58,6 +58,12 @@ public:
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
     void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
+    // The reply to the request numbered `sequence`; null when the server answered with an
+    // error. A quit signal while the server does not answer ends the process, as above.
+    template <typename Reply>
+    XcbReply<Reply> awaitReply(unsigned sequence, QuitSignals& quit) {
+        return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence, quit)));
+    }
     void flush();
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
@@ -70,9 +76,14 @@ private:
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
+    void* awaitReplyTo(unsigned sequence, QuitSignals& quit);
     // Reads one event, or waits up to `timeoutMs` (-1: for ever) until there may be one;
     // false when the time ran out.
     bool readAside(QuitSignals& quit, int timeoutMs = -1);
+    // Sets aside the next event xcb has or the socket holds; false when there is none.
+    bool takeEvent();
+    // Until the socket may hold more, or `timeoutMs` has passed (false then).
+    bool awaitData(QuitSignals& quit, int timeoutMs);
     bool reuseSignal(const xcb_generic_event_t& event);
 
     std::deque<XcbEvent> setAside_;

@@ -69,7 +69,7 @@ std::unique_ptr<Host> X11Host::open(std::string& cause) {
 
 bool X11Host::start(std::string& cause) {
     startExtensions();
-    monitor_ = mainMonitor(*x_, hasMonitors_);
+    monitor_ = mainMonitor(*x_, hasMonitors_, signals_);
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     window_ = X11Window::make(*x_, monitor_, cause);
     if (!window_) return false;
@@ -129,7 +129,7 @@ void X11Host::startExtensions() {
         hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
     }
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shmPixmaps_;
-    scale_ = scaleFrom(resourcesText(*x_, resources));
+    scale_ = scaleFrom(resourcesText(*x_, resources, signals_));
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
@@ -339,7 +339,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
 }
 
 void X11Host::followMonitors() {
-    const pixman_box32_t monitor = mainMonitor(*x_, hasMonitors_);
+    const pixman_box32_t monitor = mainMonitor(*x_, hasMonitors_, signals_);
     if (sameBox(monitor, monitor_)) return;
     monitor_ = monitor;
     // The new size comes back as the window's configure notification.
@@ -348,7 +348,7 @@ void X11Host::followMonitors() {
 
 std::optional<HostInput> X11Host::followScale() {
     // Rare enough (a desktop's settings changed) for a round trip of its own.
-    const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_)));
+    const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_), signals_));
     if (scale == scale_) return std::nullopt;
     scale_ = scale;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
