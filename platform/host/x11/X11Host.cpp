@@ -49,10 +49,6 @@ const Event& as(const xcb_generic_event_t& e) {
 // The environment's GDK_SCALE comes before the resources.
 Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("GDK_SCALE"), resources); }
 
-bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-}
-
 }  // namespace
 
 std::unique_ptr<Host> X11Host::open(std::string& cause) {
@@ -142,7 +138,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "the X11");
+    auto& pixels = ownPixels<X11Pixels>(source, "X11");
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
