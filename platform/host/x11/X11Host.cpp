@@ -1,12 +1,10 @@
 #include "host/x11/X11Host.h"
 
 #include <poll.h>
-#include <sys/uio.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
-#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 // xcb's XKB header names a field `explicit`, which C++ reserves.
 #define explicit explicit_
@@ -33,8 +31,6 @@ namespace {
 
 // As long as the Wayland host waits for its compositor's first answers.
 constexpr std::chrono::seconds kAnswerWithin{5};
-// The rows a put gathers at most: well inside the parts one write takes (IOV_MAX, 1024).
-constexpr size_t kRowsPerPut = 256;
 
 HostModifiers modifiersOf(uint16_t state) {
     return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
@@ -69,6 +65,7 @@ bool X11Host::start(std::string& cause) {
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     window_ = X11Window::make(*x_, monitor_, cause);
     if (!window_) return false;
+    puts_ = std::make_unique<X11Puts>(*x_, *window_);
     if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
@@ -156,85 +153,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
         if (whole || !presented_) wholePut_ = sequence;
-    } else if (pixels.segment()) {
-        for (const auto& part : parts_) {
-            const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts_.back());
-            if (sameBox(part, screen) || (!presented_ && &part == &parts_.front())) wholePut_ = sequence;
-        }
-    } else {
-        putChanges(pixels, x, y, screen);
+    } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
+        wholePut_ = *whole;
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
-    if (sent_ && pixels.segment())
-        for (const auto& part : parts_) sent_->forget(part);
+    if (pixels.segment())
+        for (const auto& part : parts_) puts_->forget(part);
     presented_ = true;
     x_->flush();
-}
-
-uint32_t X11Host::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last) {
-    // The last put asks for its completion, which tells the server is done with them all.
-    const uint32_t sequence =
-        xcb_shm_put_image(x_->get(), window_->id(), window_->gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
-                          uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1),
-                          uint16_t(part.y2 - part.y1), int16_t(part.x1), int16_t(part.y1), window_->depth(),
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
-            .sequence;
-    if (last) pixels.putSent(sequence);
-    return sequence;
-}
-
-void X11Host::putChanges(const X11Pixels& pixels, int x, int y, const pixman_box32_t& screen) {
-    // Until the first present the window shows its background all over; a window of a new
-    // size may still show anything that was put in it before the server told of the size.
-    if (!sent_ || sent_->width() != screen.x2 || sent_->height() != screen.y2)
-        sent_ = std::make_unique<SentPixels>(screen.x2, screen.y2,
-                                             presented_ ? std::nullopt : std::optional<uint32_t>(kBlackPixel),
-                                             window_->depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu);
-    for (const auto& part : parts_) {
-        std::optional<uint32_t> first;
-        const bool all = sent_->send(pixels.image(), x, y, part, [&](const pixman_box32_t& changed) {
-            const uint32_t sequence = putRows(pixels, changed, x, y);
-            if (!first) first = sequence;
-        });
-        // An exposure the server made before a put that sent all of the window, or before
-        // the first put of all, is made good by it: the window showed its background then,
-        // as what was sent says.
-        if (first && ((all && sameBox(part, screen)) || (!presented_ && &part == &parts_.front()))) wholePut_ = *first;
-    }
-}
-
-uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
-    // A request carries its pixels as one run, which the rows of a box narrower than the
-    // port are not: each row goes as a part of its own, gathered as it is sent.
-    xcb_connection_t* c = x_->get();
-    const auto* bits = pixman_image_get_data(pixels.image());
-    const int stride = pixman_image_get_stride(pixels.image()) / 4;
-    const int width = box.x2 - box.x1;
-    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
-    const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));
-    std::optional<uint32_t> first;
-    for (int row = box.y1; row < box.y2; row += rowsPerPut) {
-        const int rows = std::min(rowsPerPut, box.y2 - row);
-        xcb_put_image_request_t request{};
-        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
-        request.drawable = window_->id();
-        request.gc = window_->gc();
-        request.width = uint16_t(width);
-        request.height = uint16_t(rows);
-        request.dst_x = int16_t(box.x1);
-        request.dst_y = int16_t(row);
-        request.depth = window_->depth();
-        // xcb writes the opcode and the length, and wants two parts of its own before them.
-        std::array<iovec, 3 + kRowsPerPut> parts;
-        parts[2] = {&request, sizeof(request)};
-        for (int r = 0; r < rows; ++r)
-            parts[size_t(3 + r)] = {const_cast<uint32_t*>(bits + ptrdiff_t(row + r - y) * stride + (box.x1 - x)),
-                                    size_t(width) * 4};
-        const xcb_protocol_request_t kind{.count = size_t(1 + rows), .ext = nullptr, .opcode = XCB_PUT_IMAGE, .isvoid = 1};
-        const uint32_t sequence = xcb_send_request(c, 0, parts.data() + 2, &kind);
-        if (!first) first = sequence;
-    }
-    return first.value_or(0);
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
@@ -296,7 +222,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
             return std::nullopt;
         // The server painted the background there, over whatever it was sent.
-        if (sent_) sent_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
+        puts_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
         // Every point the lost pixels touch.
         const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
         return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
@@ -399,6 +325,7 @@ void X11Host::setCursorVisible(bool visible) {
 
 void X11Host::restore() {
     present_.reset();
+    puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     inhibit_.reset();

@@ -13,11 +13,11 @@
 #include "host/Keyboard.h"
 #include "host/QuitSignals.h"
 #include "host/ScreenSaverInhibit.h"
-#include "host/x11/SentPixels.h"
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Keymap.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
+#include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"
 #include "quickdraw/Surface.h"
 
@@ -51,16 +51,12 @@ private:
     void followMonitors();
     // The scale the resources now tell, and the screen that comes with it if it changed.
     std::optional<HostInput> followScale();
-    // Has the server read `part` from the shared memory; the request's number.
-    uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
-    // Sends what of `parts_` differs from what the server was sent before.
-    void putChanges(const X11Pixels& pixels, int x, int y, const pixman_box32_t& screen);
-    // Sends the pixels with the requests; the number of the first of them.
-    uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
 
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
     std::unique_ptr<X11Present> present_;
+    // Where there is no Present.
+    std::unique_ptr<X11Puts> puts_;
     QuitSignals signals_;
     Keyboard keyboard_;
     X11Keymap keymap_;
@@ -76,8 +72,6 @@ private:
     // last wait ended at, until the next wait begins.
     std::optional<RefreshClock::Micros> slot_;
     std::vector<pixman_box32_t> parts_;
-    // Only where the server cannot read the ports' memory.
-    std::unique_ptr<SentPixels> sent_;
     bool screenSaverSuspended_ = false;
     bool keymapCurrent_ = false;
     std::bitset<256> keysDown_;
