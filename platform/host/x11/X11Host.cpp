@@ -6,11 +6,6 @@
 #include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xfixes.h>
-// xcb's XKB header names a field `explicit`, which C++ reserves.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
 #include <array>
@@ -23,6 +18,7 @@
 #include "host/x11/MainMonitor.h"
 #include "host/x11/RootResources.h"
 #include "host/x11/ScaleChoice.h"
+#include "host/x11/XcbXkb.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -87,23 +83,13 @@ void X11Host::startExtensions() {
     // A request of an extension the server lacks would break the connection.
     const int shmEvent = x_->firstEvent(&xcb_shm_id);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
-    xkbEvent_ = x_->firstEvent(&xcb_xkb_id);
+    const int xkbEvent = x_->firstEvent(&xcb_xkb_id);
     std::optional<xcb_shm_query_version_cookie_t> shmVersion;
     if (shmEvent >= 0) shmVersion = xcb_shm_query_version(c);
     std::optional<xcb_randr_query_version_cookie_t> randrVersion;
     if (randrEvent_ >= 0) randrVersion = xcb_randr_query_version(c, 1, 5);
     const auto presentQuestion = X11Present::ask(*x_);
-    if (xkbEvent_ >= 0) {
-        xcb_discard_reply(c, xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
-                                 .sequence);
-        // A key held down repeats as presses alone, so that a repeat can be told from a press.
-        constexpr uint32_t kRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        xcb_discard_reply(
-            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, kRepeat, kRepeat, 0, 0, 0).sequence);
-        constexpr uint16_t kNews = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                   XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-        xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, kNews, 0, kNews, 0xFF, 0xFF, nullptr);
-    }
+    keys_.start(c, xkbEvent);
     if (x_->firstEvent(&xcb_screensaver_id) >= 0) {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
@@ -200,8 +186,8 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     if (present_ && present_->handle(event)) return std::nullopt;
     const int type = event.response_type & 0x7F;
     switch (type) {
-    case XCB_KEY_PRESS: return translateKey(as<xcb_key_press_event_t>(event), true);
-    case XCB_KEY_RELEASE: return translateKey(as<xcb_key_press_event_t>(event), false);
+    case XCB_KEY_PRESS: return keys_.translate(as<xcb_key_press_event_t>(event), true);
+    case XCB_KEY_RELEASE: return keys_.translate(as<xcb_key_press_event_t>(event), false);
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
         const auto& b = as<xcb_button_press_event_t>(event);
@@ -241,8 +227,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         window_->focus();
         return std::nullopt;
     case XCB_FOCUS_OUT:
-        // Keys let go of elsewhere are released here never.
-        keysDown_.reset();
+        keys_.focusLost();
         return std::nullopt;
     case XCB_FOCUS_IN:
         // The keyboard follows the pointer, which is over us: nobody holds the focus any more
@@ -254,7 +239,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         return std::nullopt;
     default: break;
     }
-    if (type == xkbEvent_) translateKeyboardNews(event);
+    keys_.follow(event);
     if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
         followMonitors();
     return std::nullopt;
@@ -274,42 +259,6 @@ std::optional<HostInput> X11Host::followScale() {
     if (scale == scale_) return std::nullopt;
     scale_ = scale;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
-}
-
-void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {
-    // Every XKB event shares this start: its kind, then the device it concerns.
-    struct Head {
-        uint8_t response_type, xkbType;
-        uint16_t sequence;
-        xcb_timestamp_t time;
-        uint8_t deviceID;
-    };
-    const auto& head = as<Head>(event);
-    if (keymap_.device() >= 0 && head.deviceID != keymap_.device()) return;
-    switch (head.xkbType) {
-    case XCB_XKB_STATE_NOTIFY: {
-        const auto& s = as<xcb_xkb_state_notify_event_t>(event);
-        keyboard_.updateMask(s.baseMods, s.latchedMods, s.lockedMods, uint32_t(s.baseGroup),
-                             uint32_t(s.latchedGroup), uint32_t(s.lockedGroup));
-        break;
-    }
-    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-    case XCB_XKB_MAP_NOTIFY: keymapCurrent_ = false; break;
-    default: break;
-    }
-}
-
-std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& event, bool pressed) {
-    // The keymap is read when it is first needed: start-up does not wait for it.
-    if (!keymapCurrent_ && xkbEvent_ >= 0) {
-        keymap_.read(x_->get(), keyboard_);
-        keymapCurrent_ = true;
-    }
-    const uint8_t key = event.detail;
-    KeyInput::Phase phase = KeyInput::Phase::up;
-    if (pressed) phase = keysDown_[key] ? KeyInput::Phase::repeat : KeyInput::Phase::down;
-    keysDown_[key] = pressed;
-    return keyboard_.translate(key, phase);
 }
 
 void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {

@@ -3,18 +3,16 @@
 // server has Present), keys through xkbcommon.
 #pragma once
 
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
-#include "host/Keyboard.h"
 #include "host/QuitSignals.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
-#include "host/x11/X11Keymap.h"
+#include "host/x11/X11Keys.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
@@ -46,8 +44,6 @@ private:
     bool start(std::string& cause);
     void startExtensions();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
-    std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
-    void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
     // The scale the resources now tell, and the screen that comes with it if it changed.
     std::optional<HostInput> followScale();
@@ -58,11 +54,9 @@ private:
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
     QuitSignals signals_;
-    Keyboard keyboard_;
-    X11Keymap keymap_;
+    X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
-    int xkbEvent_ = -1;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
     bool shmPixmaps_ = false;
@@ -73,8 +67,6 @@ private:
     std::optional<RefreshClock::Micros> slot_;
     std::vector<pixman_box32_t> parts_;
     bool screenSaverSuspended_ = false;
-    bool keymapCurrent_ = false;
-    std::bitset<256> keysDown_;
     // The last put of the whole window, or the first present of all (before it the window
     // showed only its background, which the server paints again): what the server lost
     // before it is back already.
