@@ -18,6 +18,7 @@
 #include "host/x11/MainMonitor.h"
 #include "host/x11/RootResources.h"
 #include "host/x11/ScaleChoice.h"
+#include "host/x11/ShmOffer.h"
 #include "host/x11/XcbXkb.h"
 #include "quickdraw/Box.h"
 
@@ -80,34 +81,19 @@ void X11Host::startExtensions() {
         xcb_prefetch_extension_data(c, e);
     const auto resources = askResources(*x_);
     watchResources(*x_);
-    // A request of an extension the server lacks would break the connection.
-    const int shmEvent = x_->firstEvent(&xcb_shm_id);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
-    const int xkbEvent = x_->firstEvent(&xcb_xkb_id);
-    std::optional<xcb_shm_query_version_cookie_t> shmVersion;
-    if (shmEvent >= 0) shmVersion = xcb_shm_query_version(c);
-    std::optional<xcb_randr_query_version_cookie_t> randrVersion;
-    if (randrEvent_ >= 0) randrVersion = xcb_randr_query_version(c, 1, 5);
+    const auto shmQuestion = ShmOffer::ask(*x_);
+    const auto monitorsQuestion = askMonitors(*x_);
     const auto presentQuestion = X11Present::ask(*x_);
-    keys_.start(c, xkbEvent);
+    keys_.start(c, x_->firstEvent(&xcb_xkb_id));
     if (x_->firstEvent(&xcb_screensaver_id) >= 0) {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
     }
-    if (shmVersion) {
-        XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, *shmVersion, nullptr));
-        if (v) {
-            const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
-            sharing_ = fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment;
-            x_->setCompletionEvent(shmEvent + XCB_SHM_COMPLETION);
-            shmPixmaps_ = v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
-        }
-    }
-    if (randrVersion) {
-        XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(c, *randrVersion, nullptr));
-        hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
-    }
-    canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shmPixmaps_;
+    const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
+    sharing_ = shm.sharing;
+    hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
+    canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
     scale_ = scaleFrom(resourcesText(*x_, resources));
 }
 

@@ -59,7 +59,6 @@ private:
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
-    bool shmPixmaps_ = false;
     bool canPresent_ = false;
     bool mapSeen_ = false;
     // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
