@@ -23,6 +23,7 @@
 #include "Frames.h"
 #include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
+#include "quickdraw/Box.h"
 #include "main.h"
 
 namespace {
@@ -70,8 +71,7 @@ bool firstFrameFlushesItsBand(toolbox::HeadlessHost& host, ScreenSize s) {
     host.clearPresents();
     MyTimerProc(nullptr, gWindow);
     if (host.presents().empty()) return false;
-    const auto& e = host.presents().back().extents;
-    return e.x1 == 0 && e.y1 == 0 && e.x2 == std::min(400, s.width) && e.y2 == s.height;
+    return toolbox::sameBox(host.presents().back().extents, {0, 0, std::min(400, s.width), s.height});
 }
 
 // One present per frame, or the benchmark reports an error instead of a time.

@@ -11,11 +11,11 @@
 
 namespace toolbox {
 
-// `buffer` as the host's own type `Own`; fatal, naming `host`, when it is not one.
+// `buffer` as the host's own type `Own`; fatal, naming the host (`host`: "X11"), when it is not one.
 template <typename Own>
 Own& ownPixels(PixelBuffer& buffer, std::string_view host) {
     if (auto* own = dynamic_cast<Own*>(&buffer)) return *own;
-    fatal(std::string(host) + " host was asked to present pixels another allocator made");
+    fatal("the " + std::string(host) + " host was asked to present pixels another allocator made");
 }
 
 }  // namespace toolbox

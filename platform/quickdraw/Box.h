@@ -12,6 +12,10 @@ namespace toolbox {
 
 inline bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
 
+inline bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
 inline pixman_box32_t intersection(const pixman_box32_t& a, const pixman_box32_t& b) {
     return {std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
 }

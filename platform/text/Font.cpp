@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "quickdraw/Box.h"
+#include "quickdraw/DeviceBoxes.h"
 #include "quickdraw/PixmanImage.h"
 #include "text/FontFile.h"
 
@@ -23,12 +23,6 @@ std::string describe(const FreeTypeLibrary& ft, FT_Error error) {
 }
 
 int pixels(FT_Pos pos) { return static_cast<int>((pos + 32) >> 6); }
-
-std::vector<pixman_box32_t> deviceBoxes(Scale scale, const Region& points) {
-    std::vector<pixman_box32_t> boxes;
-    for (const auto& b : points.boxes()) boxes.push_back(scale.toDevice(b));
-    return boxes;
-}
 
 // The grey coverage FreeType rendered into the glyph slot, as a mask pixman can use.
 PixmanImage coverageOf(const FT_Bitmap& bitmap) {
@@ -212,8 +206,9 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     layOut(text, [&](const Glyph& g, FT_Pos pen) {
         if (const void* image = rendered(g)) placed.push_back({left + pixels(pen), baseline, image});
     });
+    std::vector<pixman_box32_t> boxes;
     std::optional<Region> device;
-    const Region& area = scale_.unit() ? clip : device.emplace(Region::fromBoxes(deviceBoxes(scale_, clip)));
+    const Region& area = scale_.unit() ? clip : device.emplace(Region::fromBoxes(deviceBoxes(scale_, clip, boxes)));
     // Glyphs may reach past their advances: all of the clip is what the drawing may touch.
     pixman_image_t* into = target.drawable(area.extents(), PixelBuffer::Drawing::blend);
     const ClippedTo clipped(into, area);

@@ -2,6 +2,7 @@
 
 #include "core/OutOfMemory.h"
 #include "quickdraw/Box.h"
+#include "quickdraw/DeviceBoxes.h"
 #include "windows/WindowFrame.h"
 
 namespace toolbox {
@@ -25,12 +26,7 @@ const Region& Compositor::screenArea() {
 std::span<const pixman_box32_t> Compositor::toDevice(const Region& area, const pixman_box32_t& source) {
     const Scale scale = screen_.scale();
     if (scale.unit()) return area.boxes();
-    deviceBoxes_.clear();
-    for (const auto& b : area.boxes()) {
-        const auto part = intersection(scale.toDevice(b), source);
-        if (!isEmpty(part)) deviceBoxes_.push_back(part);
-    }
-    return deviceBoxes_;
+    return deviceBoxes(scale, area, deviceBoxes_, source);
 }
 
 void Compositor::recompose(const Region& area) {

@@ -12,6 +12,7 @@
 namespace {
 
 using toolbox::PixelBuffer;
+using toolbox::sameBox;
 
 struct Drawn {
     pixman_box32_t area;
@@ -36,10 +37,6 @@ private:
     toolbox::MemoryPixels pixels_;
 };
 
-bool same(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-}
-
 TEST(DrawingArea, EachDrawingNamesItsAreaAndWhetherItReplacesThePixels) {
     auto buffer = std::make_unique<RecordingPixels>();
     RecordingPixels& pixels = *buffer;
@@ -54,11 +51,11 @@ TEST(DrawingArea, EachDrawingNamesItsAreaAndWhetherItReplacesThePixels) {
     font->draw(surface, 5, 6, "Hi", toolbox::kBlackPixel, toolbox::Region(5, 6, 40, 30));
 
     ASSERT_EQ(pixels.drawn.size(), 3u);
-    EXPECT_TRUE(same(pixels.drawn[0].area, {1, 2, 10, 20}));
+    EXPECT_TRUE(sameBox(pixels.drawn[0].area, {1, 2, 10, 20}));
     EXPECT_EQ(pixels.drawn[0].drawing, PixelBuffer::Drawing::replace);
-    EXPECT_TRUE(same(pixels.drawn[1].area, {30, 40, 34, 43}));
+    EXPECT_TRUE(sameBox(pixels.drawn[1].area, {30, 40, 34, 43}));
     EXPECT_EQ(pixels.drawn[1].drawing, PixelBuffer::Drawing::replace);
-    EXPECT_TRUE(same(pixels.drawn[2].area, {5, 6, 40, 30})) << "text may touch all of its clip";
+    EXPECT_TRUE(sameBox(pixels.drawn[2].area, {5, 6, 40, 30})) << "text may touch all of its clip";
     EXPECT_EQ(pixels.drawn[2].drawing, PixelBuffer::Drawing::blend);
 }
 
@@ -79,7 +76,7 @@ TEST_P(Outside, LeavesWhatTheCutMisses) {
     if (toolbox::isEmpty(c.rest)) {
         EXPECT_TRUE(toolbox::isEmpty(*rest));
     } else {
-        EXPECT_TRUE(same(*rest, c.rest)) << rest->x1 << "," << rest->y1 << "," << rest->x2 << "," << rest->y2;
+        EXPECT_TRUE(sameBox(*rest, c.rest)) << rest->x1 << "," << rest->y1 << "," << rest->x2 << "," << rest->y2;
     }
 }
 

@@ -24,11 +24,11 @@ private:
 TEST(OwnPixels, AHostsOwnBufferIsItself) {
     MemoryPixels own(2, 2);
     PixelBuffer& buffer = own;
-    EXPECT_EQ(&ownPixels<MemoryPixels>(buffer, "the test"), &own);
+    EXPECT_EQ(&ownPixels<MemoryPixels>(buffer, "test"), &own);
 }
 
 TEST(OwnPixels, AnotherAllocatorsBufferEndsTheProcessWithOneLine) {
     ForeignPixels foreign;
-    EXPECT_EXIT(ownPixels<MemoryPixels>(foreign, "the test"), testing::ExitedWithCode(1),
+    EXPECT_EXIT(ownPixels<MemoryPixels>(foreign, "test"), testing::ExitedWithCode(1),
                 "^[a-z_]+: the test host was asked to present pixels another allocator made\n$");
 }

@@ -30,7 +30,7 @@ std::unique_ptr<PixelBuffer> WaylandHost::allocate(int width, int height) {
 }
 
 void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "the Wayland"), x, y, boxes);
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes);
 }
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {

@@ -1,9 +1,5 @@
 #include "host/x11/MainMonitor.h"
 
-#include <xcb/randr.h>
-
-#include <optional>
-
 namespace toolbox {
 
 pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit) {
@@ -29,6 +25,18 @@ pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit
         if (!first) first = box;
     }
     return first.value_or(whole);
+}
+
+std::optional<xcb_randr_query_version_cookie_t> askMonitors(const X11Connection& x) {
+    // A request of an extension the server lacks would break the connection.
+    if (x.firstEvent(&xcb_randr_id) < 0) return std::nullopt;
+    return xcb_randr_query_version(x.get(), 1, 5);
+}
+
+bool hasMonitors(const X11Connection& x, const std::optional<xcb_randr_query_version_cookie_t>& question) {
+    if (!question) return false;
+    XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(x.get(), *question, nullptr));
+    return v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
 }
 
 }  // namespace toolbox

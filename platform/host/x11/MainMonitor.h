@@ -4,6 +4,9 @@
 #pragma once
 
 #include <pixman.h>
+#include <xcb/randr.h>
+
+#include <optional>
 
 #include "host/x11/X11Connection.h"
 
@@ -12,5 +15,10 @@ namespace toolbox {
 // Asks the server (one round trip, heard through `quit`); `hasMonitors` says whether it speaks
 // RandR 1.5.
 pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit);
+
+// Whether the server speaks RandR 1.5, asked with the host's other questions and answered with
+// them: one round trip for all. No question where the server has no RandR.
+std::optional<xcb_randr_query_version_cookie_t> askMonitors(const X11Connection& x);
+bool hasMonitors(const X11Connection& x, const std::optional<xcb_randr_query_version_cookie_t>& question);
 
 }  // namespace toolbox

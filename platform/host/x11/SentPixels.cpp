@@ -49,8 +49,7 @@ bool SentPixels::takeUnknown(pixman_image_t* source, int x, int y, const pixman_
         for (int row = b.y1; row < b.y2; ++row)
             std::memcpy(pixels_.data() + ptrdiff_t(row) * width_ + b.x1, bits + ptrdiff_t(row - y) * stride + (b.x1 - x),
                         size_t(b.x2 - b.x1) * 4);
-    const auto& e = scratch_.extents();
-    return scratch_.boxes().size() == 1 && e.x1 == box.x1 && e.y1 == box.y1 && e.x2 == box.x2 && e.y2 == box.y2;
+    return scratch_.boxes().size() == 1 && sameBox(scratch_.extents(), box);
 }
 
 void SentPixels::changedRuns(const uint32_t* now, uint32_t* sent, int x1, int count, std::vector<Run>& runs) const {

@@ -1,18 +1,11 @@
 #include "host/x11/X11Host.h"
 
 #include <poll.h>
-#include <sys/uio.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
-#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
-// xcb's XKB header names a field `explicit`, which C++ reserves.
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
-#include <xkbcommon/xkbcommon-x11.h>
 
 #include <algorithm>
 #include <array>
@@ -25,6 +18,8 @@
 #include "host/x11/MainMonitor.h"
 #include "host/x11/RootResources.h"
 #include "host/x11/ScaleChoice.h"
+#include "host/x11/ShmOffer.h"
+#include "host/x11/XcbXkb.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -33,8 +28,6 @@ namespace {
 
 // As long as the Wayland host waits for its compositor's first answers.
 constexpr std::chrono::seconds kAnswerWithin{5};
-// The rows a put gathers at most: well inside the parts one write takes (IOV_MAX, 1024).
-constexpr size_t kRowsPerPut = 256;
 
 HostModifiers modifiersOf(uint16_t state) {
     return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
@@ -48,10 +41,6 @@ const Event& as(const xcb_generic_event_t& e) {
 
 // The environment's GDK_SCALE comes before the resources.
 Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("GDK_SCALE"), resources); }
-
-bool sameBox(const pixman_box32_t& a, const pixman_box32_t& b) {
-    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
-}
 
 }  // namespace
 
@@ -73,6 +62,7 @@ bool X11Host::start(std::string& cause) {
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     window_ = X11Window::make(*x_, monitor_, cause);
     if (!window_) return false;
+    puts_ = std::make_unique<X11Puts>(*x_, *window_);
     if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
@@ -91,44 +81,19 @@ void X11Host::startExtensions() {
         xcb_prefetch_extension_data(c, e);
     const auto resources = askResources(*x_);
     watchResources(*x_);
-    // A request of an extension the server lacks would break the connection.
-    const int shmEvent = x_->firstEvent(&xcb_shm_id);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
-    xkbEvent_ = x_->firstEvent(&xcb_xkb_id);
-    std::optional<xcb_shm_query_version_cookie_t> shmVersion;
-    if (shmEvent >= 0) shmVersion = xcb_shm_query_version(c);
-    std::optional<xcb_randr_query_version_cookie_t> randrVersion;
-    if (randrEvent_ >= 0) randrVersion = xcb_randr_query_version(c, 1, 5);
+    const auto shmQuestion = ShmOffer::ask(*x_);
+    const auto monitorsQuestion = askMonitors(*x_);
     const auto presentQuestion = X11Present::ask(*x_);
-    if (xkbEvent_ >= 0) {
-        xcb_discard_reply(c, xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
-                                 .sequence);
-        // A key held down repeats as presses alone, so that a repeat can be told from a press.
-        constexpr uint32_t kRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        xcb_discard_reply(
-            c, xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, kRepeat, kRepeat, 0, 0, 0).sequence);
-        constexpr uint16_t kNews = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                   XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-        xcb_xkb_select_events(c, XCB_XKB_ID_USE_CORE_KBD, kNews, 0, kNews, 0xFF, 0xFF, nullptr);
-    }
+    keys_.start(c, x_->firstEvent(&xcb_xkb_id));
     if (x_->firstEvent(&xcb_screensaver_id) >= 0) {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
     }
-    if (shmVersion) {
-        XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(c, *shmVersion, nullptr));
-        if (v) {
-            const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
-            sharing_ = fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment;
-            x_->setCompletionEvent(shmEvent + XCB_SHM_COMPLETION);
-            shmPixmaps_ = v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP;
-        }
-    }
-    if (randrVersion) {
-        XcbReply<xcb_randr_query_version_reply_t> v(xcb_randr_query_version_reply(c, *randrVersion, nullptr));
-        hasMonitors_ = v && (v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 5));
-    }
-    canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shmPixmaps_;
+    const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
+    sharing_ = shm.sharing;
+    hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
+    canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
     scale_ = scaleFrom(resourcesText(*x_, resources, signals_));
 }
 
@@ -142,7 +107,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "the X11");
+    auto& pixels = ownPixels<X11Pixels>(source, "X11");
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
@@ -160,85 +125,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
         if (whole || !presented_) wholePut_ = sequence;
-    } else if (pixels.segment()) {
-        for (const auto& part : parts_) {
-            const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts_.back());
-            if (sameBox(part, screen) || (!presented_ && &part == &parts_.front())) wholePut_ = sequence;
-        }
-    } else {
-        putChanges(pixels, x, y, screen);
+    } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
+        wholePut_ = *whole;
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
-    if (sent_ && pixels.segment())
-        for (const auto& part : parts_) sent_->forget(part);
+    if (pixels.segment())
+        for (const auto& part : parts_) puts_->forget(part);
     presented_ = true;
     x_->flush();
-}
-
-uint32_t X11Host::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last) {
-    // The last put asks for its completion, which tells the server is done with them all.
-    const uint32_t sequence =
-        xcb_shm_put_image(x_->get(), window_->id(), window_->gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
-                          uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1),
-                          uint16_t(part.y2 - part.y1), int16_t(part.x1), int16_t(part.y1), window_->depth(),
-                          XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
-            .sequence;
-    if (last) pixels.putSent(sequence);
-    return sequence;
-}
-
-void X11Host::putChanges(const X11Pixels& pixels, int x, int y, const pixman_box32_t& screen) {
-    // Until the first present the window shows its background all over; a window of a new
-    // size may still show anything that was put in it before the server told of the size.
-    if (!sent_ || sent_->width() != screen.x2 || sent_->height() != screen.y2)
-        sent_ = std::make_unique<SentPixels>(screen.x2, screen.y2,
-                                             presented_ ? std::nullopt : std::optional<uint32_t>(kBlackPixel),
-                                             window_->depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu);
-    for (const auto& part : parts_) {
-        std::optional<uint32_t> first;
-        const bool all = sent_->send(pixels.image(), x, y, part, [&](const pixman_box32_t& changed) {
-            const uint32_t sequence = putRows(pixels, changed, x, y);
-            if (!first) first = sequence;
-        });
-        // An exposure the server made before a put that sent all of the window, or before
-        // the first put of all, is made good by it: the window showed its background then,
-        // as what was sent says.
-        if (first && ((all && sameBox(part, screen)) || (!presented_ && &part == &parts_.front()))) wholePut_ = *first;
-    }
-}
-
-uint32_t X11Host::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
-    // A request carries its pixels as one run, which the rows of a box narrower than the
-    // port are not: each row goes as a part of its own, gathered as it is sent.
-    xcb_connection_t* c = x_->get();
-    const auto* bits = pixman_image_get_data(pixels.image());
-    const int stride = pixman_image_get_stride(pixels.image()) / 4;
-    const int width = box.x2 - box.x1;
-    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
-    const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));
-    std::optional<uint32_t> first;
-    for (int row = box.y1; row < box.y2; row += rowsPerPut) {
-        const int rows = std::min(rowsPerPut, box.y2 - row);
-        xcb_put_image_request_t request{};
-        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
-        request.drawable = window_->id();
-        request.gc = window_->gc();
-        request.width = uint16_t(width);
-        request.height = uint16_t(rows);
-        request.dst_x = int16_t(box.x1);
-        request.dst_y = int16_t(row);
-        request.depth = window_->depth();
-        // xcb writes the opcode and the length, and wants two parts of its own before them.
-        std::array<iovec, 3 + kRowsPerPut> parts;
-        parts[2] = {&request, sizeof(request)};
-        for (int r = 0; r < rows; ++r)
-            parts[size_t(3 + r)] = {const_cast<uint32_t*>(bits + ptrdiff_t(row + r - y) * stride + (box.x1 - x)),
-                                    size_t(width) * 4};
-        const xcb_protocol_request_t kind{.count = size_t(1 + rows), .ext = nullptr, .opcode = XCB_PUT_IMAGE, .isvoid = 1};
-        const uint32_t sequence = xcb_send_request(c, 0, parts.data() + 2, &kind);
-        if (!first) first = sequence;
-    }
-    return first.value_or(0);
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
@@ -278,8 +172,8 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     if (present_ && present_->handle(event)) return std::nullopt;
     const int type = event.response_type & 0x7F;
     switch (type) {
-    case XCB_KEY_PRESS: return translateKey(as<xcb_key_press_event_t>(event), true);
-    case XCB_KEY_RELEASE: return translateKey(as<xcb_key_press_event_t>(event), false);
+    case XCB_KEY_PRESS: return keys_.translate(as<xcb_key_press_event_t>(event), true);
+    case XCB_KEY_RELEASE: return keys_.translate(as<xcb_key_press_event_t>(event), false);
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE: {
         const auto& b = as<xcb_button_press_event_t>(event);
@@ -300,7 +194,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
             return std::nullopt;
         // The server painted the background there, over whatever it was sent.
-        if (sent_) sent_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
+        puts_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
         // Every point the lost pixels touch.
         const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
         return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
@@ -319,8 +213,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         window_->focus();
         return std::nullopt;
     case XCB_FOCUS_OUT:
-        // Keys let go of elsewhere are released here never.
-        keysDown_.reset();
+        keys_.focusLost();
         return std::nullopt;
     case XCB_FOCUS_IN:
         // The keyboard follows the pointer, which is over us: nobody holds the focus any more
@@ -332,7 +225,7 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         return std::nullopt;
     default: break;
     }
-    if (type == xkbEvent_) translateKeyboardNews(event);
+    keys_.follow(event);
     if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
         followMonitors();
     return std::nullopt;
@@ -354,42 +247,6 @@ std::optional<HostInput> X11Host::followScale() {
     return ScreenChange{screenWidth(), screenHeight(), scale_};
 }
 
-void X11Host::translateKeyboardNews(const xcb_generic_event_t& event) {
-    // Every XKB event shares this start: its kind, then the device it concerns.
-    struct Head {
-        uint8_t response_type, xkbType;
-        uint16_t sequence;
-        xcb_timestamp_t time;
-        uint8_t deviceID;
-    };
-    const auto& head = as<Head>(event);
-    if (keymap_.device() >= 0 && head.deviceID != keymap_.device()) return;
-    switch (head.xkbType) {
-    case XCB_XKB_STATE_NOTIFY: {
-        const auto& s = as<xcb_xkb_state_notify_event_t>(event);
-        keyboard_.updateMask(s.baseMods, s.latchedMods, s.lockedMods, uint32_t(s.baseGroup),
-                             uint32_t(s.latchedGroup), uint32_t(s.lockedGroup));
-        break;
-    }
-    case XCB_XKB_NEW_KEYBOARD_NOTIFY:
-    case XCB_XKB_MAP_NOTIFY: keymapCurrent_ = false; break;
-    default: break;
-    }
-}
-
-std::optional<HostInput> X11Host::translateKey(const xcb_key_press_event_t& event, bool pressed) {
-    // The keymap is read when it is first needed: start-up does not wait for it.
-    if (!keymapCurrent_ && xkbEvent_ >= 0) {
-        keymap_.read(x_->get(), keyboard_);
-        keymapCurrent_ = true;
-    }
-    const uint8_t key = event.detail;
-    KeyInput::Phase phase = KeyInput::Phase::up;
-    if (pressed) phase = keysDown_[key] ? KeyInput::Phase::repeat : KeyInput::Phase::down;
-    keysDown_[key] = pressed;
-    return keyboard_.translate(key, phase);
-}
-
 void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {
     // Sent with the next flush (the next wait or present): no round trip of its own.
     window_->setIcon(width, height, pixels);
@@ -403,6 +260,7 @@ void X11Host::setCursorVisible(bool visible) {
 
 void X11Host::restore() {
     present_.reset();
+    puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     inhibit_.reset();

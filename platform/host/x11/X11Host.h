@@ -3,21 +3,19 @@
 // server has Present), keys through xkbcommon.
 #pragma once
 
-#include <bitset>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
-#include "host/Keyboard.h"
 #include "host/QuitSignals.h"
 #include "host/ScreenSaverInhibit.h"
-#include "host/x11/SentPixels.h"
 #include "host/x11/X11Connection.h"
-#include "host/x11/X11Keymap.h"
+#include "host/x11/X11Keys.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
+#include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"
 #include "quickdraw/Surface.h"
 
@@ -46,41 +44,28 @@ private:
     bool start(std::string& cause);
     void startExtensions();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
-    std::optional<HostInput> translateKey(const xcb_key_press_event_t& event, bool pressed);
-    void translateKeyboardNews(const xcb_generic_event_t& event);
     void followMonitors();
     // The scale the resources now tell, and the screen that comes with it if it changed.
     std::optional<HostInput> followScale();
-    // Has the server read `part` from the shared memory; the request's number.
-    uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
-    // Sends what of `parts_` differs from what the server was sent before.
-    void putChanges(const X11Pixels& pixels, int x, int y, const pixman_box32_t& screen);
-    // Sends the pixels with the requests; the number of the first of them.
-    uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
 
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
     std::unique_ptr<X11Present> present_;
+    // Where there is no Present.
+    std::unique_ptr<X11Puts> puts_;
     QuitSignals signals_;
-    Keyboard keyboard_;
-    X11Keymap keymap_;
+    X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
-    int xkbEvent_ = -1;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
-    bool shmPixmaps_ = false;
     bool canPresent_ = false;
     bool mapSeen_ = false;
     // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
     // last wait ended at, until the next wait begins.
     std::optional<RefreshClock::Micros> slot_;
     std::vector<pixman_box32_t> parts_;
-    // Only where the server cannot read the ports' memory.
-    std::unique_ptr<SentPixels> sent_;
     bool screenSaverSuspended_ = false;
-    bool keymapCurrent_ = false;
-    std::bitset<256> keysDown_;
     // The last put of the whole window, or the first present of all (before it the window
     // showed only its background, which the server paints again): what the server lost
     // before it is back already.

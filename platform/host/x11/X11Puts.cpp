@@ -1,0 +1,102 @@
+#include "host/x11/X11Puts.h"
+
+#include <sys/uio.h>
+#include <xcb/shm.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <array>
+
+#include "quickdraw/Box.h"
+#include "quickdraw/Surface.h"
+
+namespace toolbox {
+
+namespace {
+
+// The rows a put gathers at most: well inside the parts one write takes (IOV_MAX, 1024).
+constexpr size_t kRowsPerPut = 256;
+
+}  // namespace
+
+std::optional<uint32_t> X11Puts::put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
+                                     const pixman_box32_t& screen, bool first) {
+    if (!pixels.segment()) return putChanges(pixels, parts, x, y, screen, first);
+    std::optional<uint32_t> whole;
+    for (const auto& part : parts) {
+        const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts.back());
+        if (sameBox(part, screen) || (first && &part == &parts.front())) whole = sequence;
+    }
+    return whole;
+}
+
+uint32_t X11Puts::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last) {
+    // The last put asks for its completion, which tells the server is done with them all.
+    const uint32_t sequence =
+        xcb_shm_put_image(x_.get(), window_.id(), window_.gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
+                          uint16_t(part.x1 - x), uint16_t(part.y1 - y), uint16_t(part.x2 - part.x1),
+                          uint16_t(part.y2 - part.y1), int16_t(part.x1), int16_t(part.y1), window_.depth(),
+                          XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
+            .sequence;
+    if (last) pixels.putSent(sequence);
+    return sequence;
+}
+
+std::optional<uint32_t> X11Puts::putChanges(const X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
+                                            const pixman_box32_t& screen, bool first) {
+    // Until the first present the window shows its background all over; a window of a new
+    // size may still show anything that was put in it before the server told of the size.
+    if (!sent_ || sent_->width() != screen.x2 || sent_->height() != screen.y2)
+        sent_ = std::make_unique<SentPixels>(screen.x2, screen.y2,
+                                             first ? std::optional<uint32_t>(kBlackPixel) : std::nullopt,
+                                             window_.depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+    std::optional<uint32_t> whole;
+    for (const auto& part : parts) {
+        std::optional<uint32_t> firstPut;
+        const bool all = sent_->send(pixels.image(), x, y, part, [&](const pixman_box32_t& changed) {
+            const uint32_t sequence = putRows(pixels, changed, x, y);
+            if (!firstPut) firstPut = sequence;
+        });
+        // An exposure the server made before a put that sent all of the window, or before
+        // the first put of all, is made good by it: the window showed its background then,
+        // as what was sent says.
+        if (firstPut && ((all && sameBox(part, screen)) || (first && &part == &parts.front()))) whole = *firstPut;
+    }
+    return whole;
+}
+
+uint32_t X11Puts::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {
+    // A request carries its pixels as one run, which the rows of a box narrower than the
+    // port are not: each row goes as a part of its own, gathered as it is sent.
+    xcb_connection_t* c = x_.get();
+    const auto* bits = pixman_image_get_data(pixels.image());
+    const int stride = pixman_image_get_stride(pixels.image()) / 4;
+    const int width = box.x2 - box.x1;
+    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
+    const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));
+    std::optional<uint32_t> first;
+    for (int row = box.y1; row < box.y2; row += rowsPerPut) {
+        const int rows = std::min(rowsPerPut, box.y2 - row);
+        xcb_put_image_request_t request{};
+        request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
+        request.drawable = window_.id();
+        request.gc = window_.gc();
+        request.width = uint16_t(width);
+        request.height = uint16_t(rows);
+        request.dst_x = int16_t(box.x1);
+        request.dst_y = int16_t(row);
+        request.depth = window_.depth();
+        // xcb writes the opcode and the length, and wants two parts of its own before them.
+        std::array<iovec, 3 + kRowsPerPut> parts;
+        parts[2] = {&request, sizeof(request)};
+        for (int r = 0; r < rows; ++r)
+            parts[size_t(3 + r)] = {const_cast<uint32_t*>(bits + ptrdiff_t(row + r - y) * stride + (box.x1 - x)),
+                                    size_t(width) * 4};
+        const xcb_protocol_request_t kind{.count = size_t(1 + rows), .ext = nullptr, .opcode = XCB_PUT_IMAGE, .isvoid = 1};
+        const uint32_t sequence = xcb_send_request(c, 0, parts.data() + 2, &kind);
+        if (!first) first = sequence;
+    }
+    return first.value_or(0);
+}
+
+}  // namespace toolbox

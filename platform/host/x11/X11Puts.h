@@ -1,0 +1,50 @@
+// The pixels put into the window where the server does not take them through Present: read
+// from the ports' shared memory where it can reach it, else sent with the requests, only what
+// differs from what it was sent before.
+#pragma once
+
+#include <pixman.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "host/x11/SentPixels.h"
+#include "host/x11/X11Connection.h"
+#include "host/x11/X11Pixels.h"
+#include "host/x11/X11Window.h"
+
+namespace toolbox {
+
+class X11Puts {
+public:
+    X11Puts(X11Connection& x, const X11Window& window) : x_(x), window_(window) {}
+
+    // Puts `parts` (inside `screen`, the window's pixels) of `pixels`, whose top-left pixel
+    // lies at (`x`, `y`); `first` for the window's first present of all. The number of the
+    // last put that makes good what the server lost before it (one of all of the window, or
+    // the first of all), if any.
+    std::optional<uint32_t> put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
+                                const pixman_box32_t& screen, bool first);
+    // The server no longer shows there what it was sent.
+    void forget(const pixman_box32_t& area) {
+        if (sent_) sent_->forget(area);
+    }
+
+private:
+    // Has the server read `part` from the shared memory; the request's number.
+    uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
+    // Sends what of `parts` differs from what the server was sent before.
+    std::optional<uint32_t> putChanges(const X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
+                                       const pixman_box32_t& screen, bool first);
+    // Sends the pixels with the requests; the number of the first of them.
+    uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
+
+    X11Connection& x_;
+    const X11Window& window_;
+    // Only where the server cannot read the ports' memory.
+    std::unique_ptr<SentPixels> sent_;
+};
+
+}  // namespace toolbox
