@@ -220,10 +220,8 @@ void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
     flush();
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
-        if (xcb_connection_has_error(connection_)) lost();
-        awaitData(quit, 100);
-    }
+    // A broken connection answers at once, with no reply.
+    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) awaitData(quit, 100);
     if (!reply && xcb_connection_has_error(connection_)) lost();
     std::free(error);
     return reply;
