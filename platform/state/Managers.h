@@ -1,6 +1,6 @@
-// How the API files (Windows.cpp, QuickDraw.cpp, Events.cpp: the plain functions the program
-// calls) reach the running Toolbox: one accessor per manager. Each starts the Toolbox on the
-// display if it is not running yet. Nothing below the API files includes this.
+// How the API files (platform/api/: the plain functions the program calls) reach the running
+// Toolbox: one accessor per manager. Each starts the Toolbox on the display if it is not
+// running yet. Nothing below the API files includes this.
 #pragma once
 
 #include <string>

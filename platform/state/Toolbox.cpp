@@ -20,9 +20,19 @@ std::unique_ptr<Toolbox> running;
 // breaks), and hang there.
 void abandonAtExit() { (void)running.release(); }
 
+// Before the running Toolbox is past start-up, memory that cannot be had is a start-up
+// failure, reported as ExitToShell reports one; otherwise core's fatal line follows.
+void failStartupOutOfMemory(std::string_view what) {
+    if (running && !running->startedUp()) {
+        running->failStartup("cannot " + std::string(what) + ": out of memory");
+        running->exit();
+    }
+}
+
 Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
     static const bool registered = std::atexit(abandonAtExit) == 0;
     (void)registered;
+    setOutOfMemoryHandler(failStartupOutOfMemory);
     running = std::move(toolbox);
     return *running;
 }
@@ -89,19 +99,6 @@ const Font* Toolbox::font() {
             sayLine("no usable font: " + cause + "; text in menus and alerts cannot be drawn");
     }
     return font_.get();
-}
-
-void outOfMemory(std::string_view what) {
-    try {
-        if (running && !running->startedUp()) {
-            running->failStartup("cannot " + std::string(what) + ": out of memory");
-            running->exit();
-        }
-        fatal("out of memory: cannot " + std::string(what));
-    } catch (...) {
-        // Not even the line could be made.
-        std::_Exit(EXIT_FAILURE);
-    }
 }
 
 void Toolbox::failStartup(std::string cause) {
