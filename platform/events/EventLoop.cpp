@@ -119,11 +119,13 @@ void EventLoop::fireDueTimers() {
         if (!timers_[i]->due(now)) continue;
         // What the routine asks of the Toolbox may need memory: a failure ends here, not in
         // std::terminate.
+        host_.beginFrame(timers_[i]->deadline());
         try {
             timers_[i]->fire(now);
         } catch (const std::bad_alloc&) {
             outOfMemory("run a timer's routine");
         }
+        host_.endFrame();
     }
     if (--firing_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
 }

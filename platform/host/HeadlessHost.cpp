@@ -83,7 +83,7 @@ void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pi
     pixman_box32_t e = boxes.front();
     for (const auto& b : boxes) e = hull(e, b);
     if (presents_.size() == kRecordLimit) presents_.pop_front();
-    presents_.push_back(Present{&source, now_, e, {boxes.begin(), boxes.end()}});
+    presents_.push_back(Present{&source, now_, e, {boxes.begin(), boxes.end()}, frameMoment_});
 }
 
 std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline) {

@@ -19,6 +19,8 @@ public:
         Instant when;
         pixman_box32_t extents;
         std::vector<pixman_box32_t> boxes;
+        // The frame it belongs to (`beginFrame`), none outside a frame.
+        std::optional<Instant> frame;
     };
 
     // A screen of width x height points at `scale`: its pixels, where presents land, are
@@ -32,6 +34,8 @@ public:
     // The screen starts black, as an X window with a black background does.
     std::optional<uint32_t> background() const override { return kBlackPixel; }
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void beginFrame(Instant moment) override { frameMoment_ = moment; }
+    void endFrame() override { frameMoment_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return now_; }
     bool inputExhausted() const override { return input_.empty(); }
@@ -74,6 +78,7 @@ private:
     std::deque<Timed> input_;
     std::deque<Present> presents_;
     Instant now_{};
+    std::optional<Instant> frameMoment_;
     bool cursorVisible_ = true;
     bool recording_ = true;
     size_t presentCount_ = 0;

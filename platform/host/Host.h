@@ -72,6 +72,13 @@ public:
     // own there. A present of just that colour over a screen that shows only it is left out.
     virtual std::optional<uint32_t> background() const { return std::nullopt; }
 
+    // What is presented from here to `endFrame` is the frame of this moment: the deadline of
+    // the timer whose routine draws it. A host that presents on the display's refresh shows it
+    // on the refresh that moment falls in; a present outside a frame (an update, a menu) goes
+    // at once.
+    virtual void beginFrame(Instant moment) { (void)moment; }
+    virtual void endFrame() {}
+
     // Returns the next input, or nothing once the deadline has passed. Blocks in between.
     virtual std::optional<HostInput> waitInput(std::optional<Instant> deadline) = 0;
     virtual Instant now() const = 0;
