@@ -49,8 +49,22 @@ install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} C
 install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} COMPONENT debian_program
         EXCLUDE_FROM_ALL)
 
-install(FILES ${BARSLIDE_DATA_DIR}/barslide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
-        COMPONENT data)
+# The desktop entry names the program by its full path, so that a menu starts it whatever PATH
+# holds (root's has no /usr/games). make install's prefix is known only when it installs, so the
+# entry is written then, with the component of the program it names; the package's prefix is
+# /usr (cmake/Package.cmake).
+set(BARSLIDE_PACKAGE_PREFIX /usr)
+function(barslide_install_desktop_entry component program)
+  install(CODE "
+    set(DESKTOP_IN \"${BARSLIDE_DATA_DIR}/barslide.desktop.in\")
+    set(ENTRY \"${BARSLIDE_STAGE_DIR}/${component}/barslide.desktop\")
+    set(PROGRAM \"${program}\")
+    set(APPLICATIONS \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\")
+    include(\"${PROJECT_SOURCE_DIR}/cmake/DesktopEntry.cmake\")"
+    COMPONENT ${component} ${ARGN})
+endfunction()
+barslide_install_desktop_entry(program "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/barslide")
+barslide_install_desktop_entry(debian_program "${BARSLIDE_PACKAGE_PREFIX}/games/barslide" EXCLUDE_FROM_ALL)
 install(FILES ${BARSLIDE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT data)
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT data)

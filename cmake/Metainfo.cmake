@@ -1,7 +1,8 @@
 # Run as a script (cmake -P) by cmake/Install.cmake: configures METAINFO_IN into OUTPUT, its
 # releases made from the Debian changelog CHANGELOG, newest first as there, so that the two
 # cannot disagree. An entry gives a release's version and date (its trailer's day, as written)
-# and its items become the release's list.
+# and its text the release's description: its items a list, and lines that are no item (an entry
+# may be written without any) paragraphs, in the entry's order.
 
 file(READ ${CHANGELOG} text)
 # CMake's lists are split at semicolons, but not inside brackets: keep the text's own
@@ -16,8 +17,10 @@ string(REPLACE "\n" ";" lines "${text}")
 
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 set(BARSLIDE_RELEASES "")
+set(body "")
 set(items "")
 set(item "")
+set(paragraph "")
 
 function(escape out value)
   string(REPLACE "&" "&amp;" value "${value}")
@@ -37,18 +40,50 @@ macro(end_item)
   endif()
 endmacro()
 
+macro(end_list)
+  end_item()
+  if(NOT items STREQUAL "")
+    string(APPEND body "        <ul>\n${items}        </ul>\n")
+    set(items "")
+  endif()
+endmacro()
+
+macro(end_paragraph)
+  if(NOT paragraph STREQUAL "")
+    escape(paragraph "${paragraph}")
+    string(APPEND body "        <p>${paragraph}</p>\n")
+    set(paragraph "")
+  endif()
+endmacro()
+
+macro(add_text text)
+  if(paragraph STREQUAL "")
+    set(paragraph "${text}")
+  else()
+    string(APPEND paragraph " ${text}")
+  endif()
+endmacro()
+
 foreach(line IN LISTS lines)
   if(line MATCHES "^[a-z0-9][a-z0-9.+-]* \\(([^)]+)\\) ")
     set(version ${CMAKE_MATCH_1})
   elseif(line MATCHES "^  \\* (.*)$")
+    end_paragraph()
     end_item()
     set(item "${CMAKE_MATCH_1}")
   elseif(line MATCHES "^    +(.*)$" AND NOT item STREQUAL "")
     string(APPEND item " ${CMAKE_MATCH_1}")
-  elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  elseif(line MATCHES "^  +([^ ].*)$")
+    end_list()
+    add_text("${CMAKE_MATCH_1}")
+  elseif(line MATCHES "^ *$")
     end_item()
+    end_paragraph()
+  elseif(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+    end_paragraph()
+    end_list()
     list(FIND months ${CMAKE_MATCH_2} month)
-    if(month LESS 0 OR NOT DEFINED version)
+    if(month LESS 0 OR NOT DEFINED version OR body STREQUAL "")
       message(FATAL_ERROR "${CHANGELOG}: cannot read the entry that ends with: ${line}")
     endif()
     math(EXPR month "${month} + 1" OUTPUT_FORMAT DECIMAL)
@@ -63,9 +98,9 @@ foreach(line IN LISTS lines)
     endif()
     string(APPEND BARSLIDE_RELEASES
            "    <release version=\"${version}\" date=\"${CMAKE_MATCH_3}-${month}-${day}\">\n"
-           "      <description>\n        <ul>\n${items}        </ul>\n      </description>\n"
+           "      <description>\n${body}      </description>\n"
            "    </release>\n")
-    set(items "")
+    set(body "")
     unset(version)
   endif()
 endforeach()

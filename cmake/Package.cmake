@@ -13,7 +13,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "and slides four white bars back and forth across it, twenty frames a second,\n"
     "until you quit. It is written against the classic Toolbox API and comes with\n"
     "the Toolbox that runs it on Linux.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${BARSLIDE_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

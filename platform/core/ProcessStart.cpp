@@ -48,9 +48,11 @@ void openClosedStandardDescriptors() {
 void answerCommandLine(int argc, char* argv[]) {
     if (argc < 2) return;
     const std::string_view option = argv[1];
-    if (option != "--help" && option != "--version") refuse("unknown", argv[1]);
+    // -h as every tool takes it.
+    const bool help = option == "--help" || option == "-h";
+    if (!help && option != "--version") refuse("unknown", argv[1]);
     if (argc > 2) refuse("unexpected", argv[2]);
-    if (option == "--help") answer(program::kUsage);
+    if (help) answer(program::kUsage);
     answer(program::kVersionLine);
 }
 

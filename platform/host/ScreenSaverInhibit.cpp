@@ -11,9 +11,14 @@ namespace toolbox {
 
 namespace {
 
-constexpr const char* kService = "org.freedesktop.ScreenSaver";
-constexpr const char* kPath = "/org/freedesktop/ScreenSaver";
-constexpr const char* kInterface = "org.freedesktop.ScreenSaver";
+constexpr ScreenSaverInhibit::Object kScreenSaver{"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                                  "org.freedesktop.ScreenSaver"};
+// The desktop portal: what sandboxed and GNOME sessions answer. Its Inhibit hands back a request
+// object whose Close takes the inhibition back.
+constexpr ScreenSaverInhibit::Object kPortal{"org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                             "org.freedesktop.portal.Inhibit"};
+constexpr const char* kPortalRequest = "org.freedesktop.portal.Request";
+constexpr uint32_t kPortalIdle = 8;
 
 // Where sd-bus looks for the session bus, and only there: DBUS_SESSION_BUS_ADDRESS, else the
 // socket $XDG_RUNTIME_DIR/bus. Without either there is nothing to connect to, and the library
@@ -28,9 +33,10 @@ bool sessionBusNamed() {
 
 }  // namespace
 
-ScreenSaverInhibit::Message ScreenSaverInhibit::newCall(const char* method) const {
+ScreenSaverInhibit::Message ScreenSaverInhibit::newCall(const Object& to, const char* method) const {
     sd_bus_message* made = nullptr;
-    if (sd_->sd_bus_message_new_method_call(bus_.get(), &made, kService, kPath, kInterface, method) < 0) return nullptr;
+    if (sd_->sd_bus_message_new_method_call(bus_.get(), &made, to.service, to.path, to.interface, method) < 0)
+        return nullptr;
     Message call(made, {sd_.get()});
     // A screen saver that is not running has nothing to inhibit: the bus is not to start one.
     if (sd_->sd_bus_message_set_auto_start(call.get(), 0) < 0) return nullptr;
@@ -49,12 +55,11 @@ std::unique_ptr<ScreenSaverInhibit> ScreenSaverInhibit::start(std::string_view a
     // bus's answer.
     sd_bus* opened = nullptr;
     if (sd->sd_bus_open_user(&opened) < 0) return nullptr;
-    std::unique_ptr<ScreenSaverInhibit> inhibit(new ScreenSaverInhibit(std::move(sd)));
+    std::unique_ptr<ScreenSaverInhibit> inhibit(new ScreenSaverInhibit(std::move(sd), reason));
     inhibit->bus_ = Bus(opened, {inhibit->sd_.get()});
     const SystemdLibrary& bus = *inhibit->sd_;
-    const Message call = inhibit->newCall("Inhibit");
-    if (!call || bus.sd_bus_message_append(call.get(), "ss", std::string(application).c_str(),
-                                           std::string(reason).c_str()) < 0)
+    const Message call = inhibit->newCall(kScreenSaver, "Inhibit");
+    if (!call || bus.sd_bus_message_append(call.get(), "ss", std::string(application).c_str(), inhibit->reason_.c_str()) < 0)
         return nullptr;
     if (bus.sd_bus_call_async(inhibit->bus_.get(), nullptr, call.get(), &answered, inhibit.get(), 0) < 0)
         return nullptr;
@@ -64,22 +69,44 @@ std::unique_ptr<ScreenSaverInhibit> ScreenSaverInhibit::start(std::string_view a
 int ScreenSaverInhibit::answered(sd_bus_message* reply, void* data, sd_bus_error*) {
     auto& inhibit = *static_cast<ScreenSaverInhibit*>(data);
     uint32_t cookie = 0;
-    // An error for an answer (no screen saver, a timeout) leaves nothing to take back.
-    if (!inhibit.sd_->sd_bus_message_is_method_error(reply, nullptr) &&
-        inhibit.sd_->sd_bus_message_read(reply, "u", &cookie) > 0)
+    // An error for an answer (no screen saver, a timeout) leaves nothing to take back: the
+    // portal is asked next.
+    if (inhibit.sd_->sd_bus_message_is_method_error(reply, nullptr) || inhibit.sd_->sd_bus_message_read(reply, "u", &cookie) <= 0)
+        inhibit.askPortal();
+    else
         inhibit.cookie_ = cookie;
+    return 0;
+}
+
+void ScreenSaverInhibit::askPortal() {
+    // No parent window (the portal shows nothing for an idle inhibition), the idle flag, the
+    // same one line of reason.
+    const Message call = newCall(kPortal, "Inhibit");
+    if (!call || sd_->sd_bus_message_append(call.get(), "sua{sv}", "", kPortalIdle, 1, "reason", "s", reason_.c_str()) < 0)
+        return;
+    sd_->sd_bus_call_async(bus_.get(), nullptr, call.get(), &portalAnswered, this, 0);
+}
+
+int ScreenSaverInhibit::portalAnswered(sd_bus_message* reply, void* data, sd_bus_error*) {
+    auto& inhibit = *static_cast<ScreenSaverInhibit*>(data);
+    const char* request = nullptr;
+    if (!inhibit.sd_->sd_bus_message_is_method_error(reply, nullptr) &&
+        inhibit.sd_->sd_bus_message_read(reply, "o", &request) > 0 && request)
+        inhibit.portalRequest_ = request;
     return 0;
 }
 
 ScreenSaverInhibit::~ScreenSaverInhibit() {
     process();
-    if (bus_ && cookie_) takeBack();
+    if (bus_ && inhibited()) takeBack();
 }
 
 void ScreenSaverInhibit::takeBack() {
-    const Message call = newCall("UnInhibit");
+    const Object request{kPortal.service, portalRequest_ ? portalRequest_->c_str() : "", kPortalRequest};
+    const Message call = cookie_ ? newCall(kScreenSaver, "UnInhibit") : newCall(request, "Close");
     if (!call || sd_->sd_bus_message_set_expect_reply(call.get(), 0) < 0 ||
-        sd_->sd_bus_message_append(call.get(), "u", *cookie_) < 0 || sd_->sd_bus_send(bus_.get(), call.get(), nullptr) < 0)
+        (cookie_ && sd_->sd_bus_message_append(call.get(), "u", *cookie_) < 0) ||
+        sd_->sd_bus_send(bus_.get(), call.get(), nullptr) < 0)
         return;
     // The bus has answered before, so this is one write to a local socket, not a wait.
     sd_->sd_bus_flush(bus_.get());
@@ -104,6 +131,7 @@ void ScreenSaverInhibit::process() {
     if (result < 0) {
         bus_.reset();
         cookie_.reset();
+        portalRequest_.reset();
     }
 }
 

@@ -1,7 +1,8 @@
 // Keeps the session's screen saver from starting while the program runs, by asking it over the
-// session bus (org.freedesktop.ScreenSaver), for as long as this object lives. Without a
-// session bus, or without a screen saver on it, it does nothing and says nothing. The bus
-// library is loaded only when there is a bus to speak to.
+// session bus for as long as this object lives: org.freedesktop.ScreenSaver, and where that
+// does not answer, the desktop portal's org.freedesktop.portal.Inhibit (its idle flag). Without
+// a session bus, or with neither on it, it does nothing and says nothing. The bus library is
+// loaded only when there is a bus to speak to.
 #pragma once
 
 #include "host/SystemdLibrary.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace toolbox {
@@ -30,23 +32,36 @@ public:
     short events() const;
     // Reads what the bus has sent, without blocking.
     void process();
-    // Whether the screen saver has granted the request.
-    bool inhibited() const { return cookie_.has_value(); }
+    // Whether the screen saver or the portal has granted the request.
+    bool inhibited() const { return cookie_ || portalRequest_; }
+
+    // Where a call goes on the bus.
+    struct Object {
+        const char* service;
+        const char* path;
+        const char* interface;
+    };
 
 private:
     // Closed without flushing: what is still queued then is not worth waiting for at exit.
     using Bus = std::unique_ptr<sd_bus, ReleaseThrough<SystemdLibrary, &SystemdLibrary::sd_bus_close_unref>>;
     using Message = std::unique_ptr<sd_bus_message, ReleaseThrough<SystemdLibrary, &SystemdLibrary::sd_bus_message_unref>>;
 
-    explicit ScreenSaverInhibit(std::unique_ptr<const SystemdLibrary> sd) : sd_(std::move(sd)) {}
+    ScreenSaverInhibit(std::unique_ptr<const SystemdLibrary> sd, std::string_view reason)
+        : sd_(std::move(sd)), reason_(reason) {}
     static int answered(sd_bus_message* reply, void* inhibit, sd_bus_error* error);
-    Message newCall(const char* method) const;
+    static int portalAnswered(sd_bus_message* reply, void* inhibit, sd_bus_error* error);
+    void askPortal();
+    Message newCall(const Object& to, const char* method) const;
     void takeBack();
 
     // Declared first, so that it goes last, after the bus made with it.
     std::unique_ptr<const SystemdLibrary> sd_;
     Bus bus_;
+    std::string reason_;
     std::optional<uint32_t> cookie_;
+    // The portal's request object, once the portal has granted the inhibition.
+    std::optional<std::string> portalRequest_;
 };
 
 }  // namespace toolbox

@@ -22,6 +22,8 @@ right side (exactly as the program's timer routine moves it); each frame paints 
                                                 the image's resolution: more than two greys, and
                                                 2x2 squares of pixels that differ, which no
                                                 picture drawn at half the size and doubled has
+  frames.py sharp IMAGE [X Y W H ...]          every pixel is black or white but in the areas
+                                                given (the text's anti-aliased edges)
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
   frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
@@ -257,6 +259,18 @@ def check_solid(path, x, y, w, h, colour):
             raise Mismatch(f"pixel ({x + column}, {y + k}) is {got:06x}, not {colour}")
 
 
+def check_sharp(path, areas):
+    width, _, rows = read_image(path)
+    allowed = [tuple(areas[k:k + 4]) for k in range(0, len(areas), 4)]
+    for y, row in enumerate(rows):
+        pixels = array("I", row)
+        if set(pixels) <= {0, 0xFFFFFF}:
+            continue
+        for x, p in enumerate(pixels):
+            if p not in (0, 0xFFFFFF) and not any(a <= x < a + w and b <= y < b + h for a, b, w, h in allowed):
+                raise Mismatch(f"pixel ({x}, {y}) is {p:06x}: grey outside the text")
+
+
 def percentile(values, q):
     ordered = sorted(values)
     return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
@@ -346,6 +360,8 @@ def main(argv):
             check_solid(argv[2], *map(int, argv[3:7]), argv[7].lower())
         elif argv[1] == "text":
             check_text(argv[2], *map(int, argv[3:7]))
+        elif argv[1] == "sharp":
+            check_sharp(argv[2], list(map(int, argv[3:])))
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         elif argv[1] == "sent":

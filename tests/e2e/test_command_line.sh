@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The command line is answered without the display: --help and --version print and exit 0, any
-# other argument is refused in one line on stderr with status 2, and no window is made
+# The command line is answered without the display: --help (or -h, the same text) and
+# --version print and exit 0, the usage's first lines say that Ctrl+Q quits, any other argument
+# is refused in one line on stderr with status 2, and no window is made
 # meanwhile. With no argument barslide starts as before, its closed standard descriptors
 # opened on /dev/null; the window watch sees its window.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -10,10 +11,12 @@ VERSION=${BARSLIDE_EXPECTED_VERSION:?the project version, set by ctest}
 # arguments; status; a line stdout must hold exactly (empty: stdout is empty); what the line
 # on stderr must name (empty: stderr is empty)
 cases=(
-    "--help;0;Usage: barslide [--help | --version];"
+    "--help;0;Usage: barslide [-h | --help | --version];"
     "--version;0;barslide $VERSION;"
     "--bogus;2;;--bogus"
-    "-h;2;;-h"
+    "-h;0;Usage: barslide [-h | --help | --version];"
+    "-help;2;;-help"
+    "-h --help;2;;--help"
     "--help extra;2;;extra"
     "--version --help;2;;--help"
 )
@@ -44,6 +47,13 @@ for row in "${cases[@]}"; do
         for word in "${help_words[@]}"; do
             grep -qF -- "$word" "$SCRATCH/out" || fail "the usage text does not mention $word"
         done
+        # Where a user who has not read the docs looks first: the usage's first paragraphs.
+        sed -n 1,5p "$SCRATCH/out" | grep -qF "Ctrl+Q quits" || fail "the usage's first lines do not say that Ctrl+Q quits"
+        cp "$SCRATCH/out" "$SCRATCH/help.out"
+    fi
+    if [ "$arguments" = -h ]; then
+        cmp -s "$SCRATCH/out" "$SCRATCH/help.out" || fail "-h does not print what --help prints:
+$(diff "$SCRATCH/help.out" "$SCRATCH/out")"
     fi
 done
 end_window_watch

@@ -3,9 +3,15 @@
 # window still covers the monitor pixel for pixel and shows the model's bars at twice their size,
 # either way, and SIGTERM ends it with status 0. When the resources go back to 96 dpi while it
 # runs, it draws at scale 1 again: the bars over the whole screen, as at any scale 1 start.
+# At Xft.dpi 120 and 144 it draws at 1.25 and 1.5, not rounded to a whole step: the bars'
+# edges at their points times the scale, rounded, no grey pixel anywhere; and with the About
+# alert open, the alert centred on the screen's points, its frame and content on whole device
+# pixels, its text anti-aliased at the device's resolution and no grey outside its text.
+# BARSLIDE_E2E_SHOTS=dir keeps the screenshots with the alert as PNG.
 source "$(dirname "$0")/lib.sh" "$@"
 
-width=1280 height=720
+# A screen whose width and height are whole points at 1.25, 1.5 and 2.
+width=1200 height=720
 start_xvfb "${width}x${height}"
 
 quit_cleanly() {
@@ -34,4 +40,58 @@ wait_for 3000 bars_shown ||
     fail "back at 96 dpi the screen does not show the bars: $(frames bars "$SCRATCH/screen.xwd" 0 0 "$width" "$height" 2>&1)"
 "$HELPERS/xprobe" window "$PROGRAM_PID" | grep -q " 0 0 $width $height$" || fail "the window moved at 96 dpi"
 quit_cleanly "Xft.dpi 192, then 96"
-echo "PASS: at scale 2 the window covers the ${width}x${height} monitor; back at 96 dpi the bars fill it"
+
+# The About command's key, and for SCALE the alert's places in device pixels (X Y W H each): its
+# content's strip above the text (white), its heavy frame's left side (black), its text item
+# and its button, where the labels' anti-aliased edges are.
+about_key=$(python3 -c '
+import json, sys
+menus = {m["id"]: m for m in json.load(open(sys.argv[1]))["menus"]}
+print(menus[128]["items"][0]["key"].lower())' "$E2E_DIR/../../resources/barslide.json")
+alert_areas() {
+    python3 - "$E2E_DIR/../../resources/barslide.json" "$width" "$height" "$1" <<'PY'
+import json, sys
+alert = next(a for a in json.load(open(sys.argv[1]))["alerts"] if a["id"] == 200)
+width, height, scale = int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
+b = alert["bounds"]
+w, h = b["right"] - b["left"], b["bottom"] - b["top"]
+left, top = (round(width / scale) - w) // 2, (round(height / scale) - h) // 2
+device = lambda p: int(p * scale + 0.5)
+def area(x1, y1, x2, y2):
+    return f"{device(x1)} {device(y1)} {device(x2) - device(x1)} {device(y2) - device(y1)}"
+button, text = (i["bounds"] for i in alert["items"])
+at = lambda r: area(left + r["left"], top + r["top"], left + r["right"], top + r["bottom"])
+print(area(left, top, left + w, top + text["top"]), area(left - 2, top, left, top + h), at(text), at(button), sep=";")
+PY
+}
+
+for dpi in 120 144; do
+    scale=$(python3 -c "print($dpi / 96)")
+    echo "Xft.dpi: $dpi" | xrdb -merge
+    start_program
+    wait_window_at "$PROGRAM_PID" 5000 "0 0 $width $height"
+    scaled_bars_shown() { shoot screen && frames shot "$SCRATCH/screen.xwd" "$scale" >/dev/null; }
+    wait_for 3000 scaled_bars_shown ||
+        fail "at Xft.dpi $dpi the screen shows no frame of the model at scale $scale: $(frames shot "$SCRATCH/screen.xwd" "$scale" 2>&1)"
+
+    IFS=';' read -r content frame text button < <(alert_areas "$scale")
+    xdotool key "ctrl+$about_key"
+    # shellcheck disable=SC2086 # each area is four numbers
+    alert_shown() {
+        shoot alert && frames solid "$SCRATCH/alert.xwd" $content ffffff && frames solid "$SCRATCH/alert.xwd" $frame 000000
+    }
+    wait_for 3000 alert_shown || fail "at Xft.dpi $dpi the alert is not where the screen's points centre it: $(alert_shown 2>&1)"
+    # shellcheck disable=SC2086
+    frames text "$SCRATCH/alert.xwd" $text >"$SCRATCH/text.out" 2>&1 ||
+        fail "at Xft.dpi $dpi, $(sed 's/^FAIL: //' "$SCRATCH/text.out")"
+    # shellcheck disable=SC2086
+    frames sharp "$SCRATCH/alert.xwd" $text $button >"$SCRATCH/sharp.out" 2>&1 ||
+        fail "at Xft.dpi $dpi with the alert open, $(sed 's/^FAIL: //' "$SCRATCH/sharp.out")"
+    echo "Xft.dpi $dpi: alert text $(cat "$SCRATCH/text.out")"
+    if [ -n "${BARSLIDE_E2E_SHOTS:-}" ]; then
+        mkdir -p "$BARSLIDE_E2E_SHOTS"
+        convert "xwd:$SCRATCH/alert.xwd" "$BARSLIDE_E2E_SHOTS/x11-${dpi}dpi.png"
+    fi
+    quit_cleanly "Xft.dpi $dpi"
+done
+echo "PASS: at scale 2 the window covers the ${width}x${height} monitor; back at 96 dpi the bars fill it; at 120 and 144 dpi the bars and the alert are drawn at 1.25 and 1.5, sharp"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The metainfo's releases come from the changelog whatever its items hold: brackets (which
-# CMake's lists keep together), semicolons (which split them), and what XML must escape.
+# CMake's lists keep together), semicolons (which split them), and what XML must escape; each
+# release's description is its entry's text, items as a list, lines outside items (an entry with
+# no item at all) as paragraphs, and the metainfo made with them passes appstreamcli's pedantic
+# validation.
 # Usage: metainfo_releases.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -18,22 +21,45 @@ barslide (0.2.0) unstable; urgency=medium
 
 barslide (0.1.0) unstable; urgency=medium
 
+  Some words first,
+  in two lines.
   * First]
 
  -- A Maintainer <a@example.org>  Mon, 1 Jun 2026 10:00:00 +0000
+
+barslide (0.0.1) unstable; urgency=medium
+
+  Initial release: no item & no list.
+
+ -- A Maintainer <a@example.org>  Fri, 1 May 2026 10:00:00 +0000
 CHANGES
 echo '@BARSLIDE_RELEASES@' >"$scratch/in.xml"
 cmake -DCHANGELOG="$scratch/changelog" -DMETAINFO_IN="$scratch/in.xml" -DOUTPUT="$scratch/out.xml" \
     -P "$source_dir/cmake/Metainfo.cmake"
 
 fail() { echo "FAIL: $1" >&2; cat "$scratch/out.xml" >&2; exit 1; }
-# release, then its items, in order
+# release, then its description's paragraphs (p) and items (li), in order
 wanted='0.2.0 2026-12-22
-Fixes [#12 where it crashed; and &lt;b&gt; &amp; more
-Second item, continued
+<ul>
+li Fixes [#12 where it crashed; and &lt;b&gt; &amp; more
+li Second item, continued
+</ul>
 0.1.0 2026-06-01
-First]'
-got=$(sed -n -e 's|.*<release version="\([^"]*\)" date="\([^"]*\)">|\1 \2|p' -e 's|.*<li>\(.*\)</li>|\1|p' "$scratch/out.xml")
+p Some words first, in two lines.
+<ul>
+li First]
+</ul>
+0.0.1 2026-05-01
+p Initial release: no item &amp; no list.'
+got=$(sed -n -e 's|.*<release version="\([^"]*\)" date="\([^"]*\)">|\1 \2|p' -e 's,.*<\(li\|p\)>\(.*\)</\(li\|p\)>,\1 \2,p' \
+    -e 's|^ *\(</*ul>\)$|\1|p' "$scratch/out.xml")
 [ "$got" = "$wanted" ] || fail "the releases are not the changelog's: got
 $got"
-echo "PASS: the releases are the changelog's, brackets, semicolons and all"
+
+# The program's own metainfo with these releases.
+command -v appstreamcli >/dev/null || fail "no appstreamcli (scripts/ensure-deps test installs it)"
+cmake -DCHANGELOG="$scratch/changelog" -DMETAINFO_IN="$source_dir/data/barslide.metainfo.xml.in" \
+    -DOUTPUT="$scratch/metainfo.xml" -DPROJECT_HOMEPAGE_URL=https://example.org/barslide -P "$source_dir/cmake/Metainfo.cmake"
+said=$(appstreamcli validate --pedantic --no-net "$scratch/metainfo.xml" 2>&1) || fail "appstreamcli rejects it: $said"
+[[ $said == *"Validation was successful." ]] || fail "appstreamcli has remarks: $said"
+echo "PASS: the releases are the changelog's, brackets, semicolons and all, lists and paragraphs; appstreamcli: $said"

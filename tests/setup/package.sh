@@ -2,7 +2,8 @@
 # The Debian package made from a build folder, and `make install` from it: the files each
 # holds, lintian's verdict (no E: line), the program's hardening in each, the installed program
 # stripped and the packaged one's very bytes, `make uninstall` taking back all it put, the desktop
-# entry, the AppStream metainfo, the manual page, the icon and the changelog.
+# entry (which starts the installed program with an empty PATH), the AppStream metainfo, the
+# manual page, the icon and the changelog.
 # Usage: package.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 
@@ -105,6 +106,26 @@ same_files "the stage after make uninstall" "$left" "$(printf '%s\n' opt opt/bar
 finds_module "the packaged program" "$root/usr/games/barslide"
 share=$root/usr/share
 
+# A menu starts the desktop entry as gio does, whatever PATH holds (root's has no /usr/games):
+# the entry names the program by the path it was installed at, quoted where the path needs it.
+# Without a display, the program's one line says that it ran.
+launched="$SCRATCH/a prefix"
+make_in_build install PREFIX="$launched"
+env -i PATH= HOME="$SCRATCH" /usr/bin/gio launch "$launched/share/applications/barslide.desktop" \
+    2>"$SCRATCH/launched.err" || fail "gio could not launch make install's desktop entry: $(cat "$SCRATCH/launched.err")"
+for _ in $(seq 100); do
+    ! grep -q "^barslide: no display" "$SCRATCH/launched.err" || break
+    sleep 0.1
+done
+grep -q "^barslide: no display" "$SCRATCH/launched.err" ||
+    fail "make install's desktop entry did not start its program: $(cat "$SCRATCH/launched.err")"
+make_in_build uninstall
+exec_line=$(grep '^Exec=' "$share/applications/barslide.desktop")
+[ "$exec_line" = Exec=/usr/games/barslide ] || fail "the package's desktop entry says $exec_line, not Exec=/usr/games/barslide"
+
+# Where a user who has not read the docs looks for how to leave.
+grep -q '^Comment=.*Ctrl+Q quits' "$share/applications/barslide.desktop" || fail "the desktop entry's Comment does not say that Ctrl+Q quits"
+
 entry_check=$(desktop-file-validate "$share/applications/barslide.desktop" 2>&1) ||
     fail "desktop-file-validate rejects the desktop entry: $entry_check"
 [ -z "$entry_check" ] || fail "desktop-file-validate has remarks: $entry_check"
@@ -114,6 +135,8 @@ appstream_check=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1) ||
     fail "appstreamcli rejects the metainfo: $appstream_check"
 echo "appstreamcli validate --pedantic: $appstream_check"
 [[ $appstream_check == *"Validation was successful." ]] || fail "appstreamcli has remarks: $appstream_check"
+sed -n '/<description>/,/<\/description>/p' "$metainfo" | sed -n '1,/<\/description>/p' | grep -q 'Ctrl+Q quits' ||
+    fail "the metainfo's description does not say that Ctrl+Q quits"
 grep -q '<launchable type="desktop-id">barslide.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not launch the installed desktop entry"
 homepage=$(dpkg-deb -f "$deb" Homepage)
@@ -129,6 +152,8 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS 'EXIT STATUS' ENVIRONMENT FILES; d
     grep -qx "$section" <<<"$page" || fail "the manual page has no $section section"
 done
 grep -q "barslide $VERSION" <<<"$page" || fail "the manual page does not name version $VERSION"
+lint=$(mandoc -Tlint "$share/man/man6/barslide.6.gz" 2>&1) || [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
+[ -z "$lint" ] || fail "mandoc -Tlint has remarks on the manual page: $lint"
 
 # The PNG is kept in the repository; it must be the SVG's drawing at 48x48.
 rsvg-convert -w 48 -h 48 "$share/icons/hicolor/scalable/apps/barslide.svg" -o "$SCRATCH/drawn.png"

@@ -1,5 +1,5 @@
 // The X screen's scale: GDK_SCALE when it is a whole number above 0, else the resource
-// database's Xft.dpi over 96 to the nearest whole number, else 1.
+// database's Xft.dpi over 96 as it is (never under 1), else 1.
 #include <gtest/gtest.h>
 
 #include "host/x11/ScaleChoice.h"
@@ -17,9 +17,12 @@ TEST(ScaleChoiceTest, TakesGdkScaleThenXftDpiThenOne) {
     const Case cases[] = {
         {nullptr, "", 1},
         {nullptr, "Xft.dpi:\t96\n", 1},
-        {nullptr, "Xft.dpi:\t144\n", 2},  // 1.5 rounds up
+        // Fractional, as the desktop's toolkits draw it: not rounded to a whole step.
+        {nullptr, "Xft.dpi:\t120\n", 1.25},
+        {nullptr, "Xft.dpi:\t144\n", 1.5},
+        {nullptr, "Xft.dpi:\t168\n", 1.75},
         {nullptr, "Xft.dpi:\t192\n", 2},
-        {nullptr, "Xft.dpi:\t120\n", 1},
+        {nullptr, "Xft.dpi:\t100.8\n", 1.05},
         {nullptr, "Xft.dpi:\t288.0\n", 3},
         {nullptr, "Xft.dpi:\t48\n", 1},  // never under 1
         // Among other resources, spaced either way, with or without the last newline.
@@ -40,11 +43,13 @@ TEST(ScaleChoiceTest, TakesGdkScaleThenXftDpiThenOne) {
         {"0", "Xft.dpi:\t192\n", 2},
         {"-2", "", 1},
         {"1.5", "Xft.dpi:\t192\n", 2},
+        {"1.5", "Xft.dpi:\t144\n", 1.5},
+        {"2", "Xft.dpi:\t144\n", 2},
         {"two", "", 1},
         {"", "Xft.dpi:\t192\n", 2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(chooseScale(c.gdkScale, c.resources).factor(), c.factor)
+        EXPECT_DOUBLE_EQ(chooseScale(c.gdkScale, c.resources).factor(), c.factor)
             << "GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)") << " resources \"" << c.resources << '"';
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 namespace toolbox {
 
@@ -43,7 +42,7 @@ std::optional<double> resourceDpi(std::string_view resources) {
 Scale chooseScale(const char* gdkScale, std::string_view resources) {
     if (gdkScale)
         if (const auto factor = wholeText<int>(trimmed(gdkScale)); factor && *factor > 0) return Scale(*factor);
-    if (const auto dpi = resourceDpi(resources)) return Scale(std::max(1.0, std::round(*dpi / kUnitDpi)));
+    if (const auto dpi = resourceDpi(resources)) return Scale(std::max(1.0, *dpi / kUnitDpi));
     return {};
 }
 

@@ -14,8 +14,8 @@ namespace toolbox {
 // own); nothing where it is absent or not a positive number.
 std::optional<double> resourceDpi(std::string_view resources);
 
-// GDK_SCALE when it is a positive whole number (null: unset), else Xft.dpi / 96 to the nearest
-// whole number, else 1.
+// GDK_SCALE when it is a positive whole number (null: unset), else Xft.dpi / 96 as it is (1.25
+// at 120 dpi: the Toolbox draws fractional scales exactly), at least 1; else 1.
 Scale chooseScale(const char* gdkScale, std::string_view resources);
 
 }  // namespace toolbox

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "host/x11/IconSizes.h"
+
 namespace toolbox {
 
 namespace {
@@ -156,10 +158,9 @@ void X11Window::moveTo(const pixman_box32_t& where) {
 }
 
 void X11Window::setIcon(int width, int height, std::span<const uint32_t> pixels) {
-    // The size and the pixels in one property, set in one request: a window manager never
+    // Every size and its pixels in one property, set in one request: a window manager never
     // reads a half of it.
-    std::vector<uint32_t> property{uint32_t(width), uint32_t(height)};
-    property.insert(property.end(), pixels.begin(), pixels.end());
+    const std::vector<uint32_t> property = iconSizes(width, height, pixels);
     xcb_change_property(x_.get(), XCB_PROP_MODE_REPLACE, window_, icon_, XCB_ATOM_CARDINAL, 32,
                         uint32_t(property.size()), property.data());
 }

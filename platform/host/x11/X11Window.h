@@ -29,7 +29,7 @@ public:
 
     void moveTo(const pixman_box32_t& where);
     void setCursorVisible(bool visible);
-    // _NET_WM_ICON: the pixels a8r8g8b8, row by row.
+    // _NET_WM_ICON: the picture (a8r8g8b8, row by row) in the usual sizes (host/x11/IconSizes.h).
     void setIcon(int width, int height, std::span<const uint32_t> pixels);
     // Takes the keyboard: with no window manager nobody else gives it to us.
     void focus();
