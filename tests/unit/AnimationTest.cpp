@@ -1,4 +1,5 @@
 // The moving bars, frame by frame.
+#include <algorithm>
 #include <vector>
 
 #include "quickdraw/Box.h"
@@ -102,20 +103,30 @@ TEST_F(AnimationTest, At1024TheTurnsFallOnFrames46And91) {
     EXPECT_TRUE(std::equal(at.begin(), at.begin() + 90, at.begin() + 90));
 }
 
+// Compares the window's port, not the screen: the screen changes only where something was
+// presented, so a band too narrow for what the frame drew would look right there.
 TEST_F(AnimationTest, EveryChangedPixelLiesInsideTheBandPresented) {
     start(640, 8);
+    const auto portRow = [&] {
+        std::vector<uint32_t> row;
+        for (int x = 0; x < 640; ++x) row.push_back(portPixel(gWindow, x, 4));
+        return row;
+    };
     for (int k = 0; k < 90; ++k) {
-        std::vector<uint32_t> before;
-        for (int x = 0; x < 640; ++x) before.push_back(host().pixel(x, 4));
+        const auto before = portRow();
         host().clearPresents();
         frame();
         ASSERT_EQ(host().presents().size(), 1u);
-        const auto& p = host().presents().back().extents;
-        EXPECT_EQ(p.y1, 0);
-        EXPECT_EQ(p.y2, 8) << "full height";
+        const auto& p = host().presents().back();
+        EXPECT_EQ(p.extents.y1, 0);
+        EXPECT_EQ(p.extents.y2, 8) << "full height";
+        const auto after = portRow();
         for (int x = 0; x < 640; ++x) {
-            const bool changed = host().pixel(x, 4) != before[x];
-            ASSERT_TRUE(!changed || (x >= p.x1 && x < p.x2)) << "frame " << k << " x " << x;
+            if (after[x] == before[x]) continue;
+            const bool presented = std::any_of(p.boxes.begin(), p.boxes.end(), [&](const pixman_box32_t& b) {
+                return x >= b.x1 && x < b.x2 && 4 >= b.y1 && 4 < b.y2;
+            });
+            ASSERT_TRUE(presented) << "frame " << k << " x " << x;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "Fixture.h"
+#include "events/HighLevelEvent.h"
 
 using toolbox::HostModifiers;
 using toolbox::KeyInput;
@@ -120,9 +121,25 @@ TEST_F(ToolboxTest, AQuitRequestBecomesAHighLevelEventThatReachesItsHandler) {
     EXPECT_EQ(quitCalls, 1);
     EXPECT_EQ(quitRefcon, 7u);
 
-    EventRecord key{keyDown, 'a', 0, {0, 0}, 0};
-    EXPECT_NE(AEProcessAppleEvent(&key), noErr) << "not an Apple event";
-    EXPECT_EQ(quitCalls, 1);
+    // What only looks like the quit event in part reaches no handler: the dispatch matches
+    // class and ID together.
+    constexpr AEEventClass kOtherClass = 0x6D697363;  // 'misc'
+    constexpr AEEventID kOpenApplication = 0x6F617070;  // 'oapp'
+    struct Case {
+        const char* name;
+        EventRecord event;
+        OSErr result;
+    } cases[] = {
+        {"a key", {keyDown, 'a', 0, {0, 0}, 0}, errAENotAppleEvent},
+        {"the core class with another ID", {}, errAEEventNotHandled},
+        {"the quit ID in another class", {}, errAEEventNotHandled},
+    };
+    toolbox::carryAppleEvent(cases[1].event, kCoreEventClass, kOpenApplication);
+    toolbox::carryAppleEvent(cases[2].event, kOtherClass, kAEQuitApplication);
+    for (const auto& c : cases) {
+        EXPECT_EQ(AEProcessAppleEvent(&c.event), c.result) << c.name;
+        EXPECT_EQ(quitCalls, 1) << c.name;
+    }
 }
 
 TEST_F(ToolboxTest, AnAppleEventWithoutAHandlerIsNotHandled) {

@@ -19,10 +19,14 @@
 
 class ToolboxTest : public ::testing::Test {
 protected:
-    void startToolbox(int width, int height, toolbox::Scale scale = {}) {
-        auto host = std::make_unique<toolbox::HeadlessHost>(width, height, scale);
-        host_ = host.get();
+    // On a headless host, or on one of its kinds that looks at more.
+    template <typename Host = toolbox::HeadlessHost>
+    Host& startToolbox(int width, int height, toolbox::Scale scale = {}) {
+        auto host = std::make_unique<Host>(width, height, scale);
+        Host& made = *host;
+        host_ = &made;
         toolbox::Toolbox::start(std::move(host));
+        return made;
     }
     void SetUp() override { startToolbox(640, 480); }
 

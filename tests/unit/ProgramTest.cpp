@@ -39,28 +39,64 @@ TEST_F(ProgramTest, MakeWindowCoversTheMainScreenInBlack) {
     EXPECT_TRUE(host().presents().empty()) << "the screen showed black already";
 }
 
-TEST_F(ProgramTest, DrawWindowLeavesTheCurrentPortAsItFoundIt) {
-    WindowRef other = makeDocument(100, 100, 200, 200);
-    SetPortWindowPort(other);
-    DrawWindow(gWindow);
-    EXPECT_EQ(currentPort(), GetWindowPort(other));
-}
+namespace {
+const RGBColor kWhiteColor{0xFFFF, 0xFFFF, 0xFFFF};
+const RGBColor kBlackColor{0, 0, 0};
 
-TEST_F(ProgramTest, AnUpdateEventRedrawsTheWindowItNames) {
-    DrawWindow(gWindow);
-    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
-    RGBForeColor(&white);
+// The window's port all white, and on the screen so.
+void paintWhite(WindowRef w) {
+    GrafPtr was;
+    GetPort(&was);
+    SetPortWindowPort(w);
+    RGBForeColor(&kWhiteColor);
     Rect all;
-    PaintRect(GetWindowPortBounds(gWindow, &all));
+    PaintRect(GetWindowPortBounds(w, &all));
+    QDFlushPortBuffer(GetWindowPort(w), nullptr);
+    SetPort(was);
+}
+}  // namespace
+
+// With another window's port current, what DrawWindow erased in its own window reaches the
+// screen, and the port that was current is current again.
+TEST_F(ProgramTest, DrawWindowPresentsItsWindowAndLeavesTheCurrentPortAsItFoundIt) {
+    DrawWindow(gWindow);
+    WindowRef other = makeDocument(100, 100, 200, 200);
+    paintWhite(gWindow);
+    presentPending();
+    ASSERT_EQ(host().pixel(15, 15), kWhite);
     Rect part;
     SetRect(&part, 10, 10, 20, 20);
     InvalWindowRect(gWindow, &part);
+    SetPortWindowPort(other);
+    DrawWindow(gWindow);
+    presentPending();
+    EXPECT_EQ(host().pixel(15, 15), kBlack) << "the erased part is on the screen";
+    EXPECT_EQ(host().pixel(25, 15), kWhite);
+    EXPECT_EQ(currentPort(), GetWindowPort(other));
+}
+
+// Two windows, so that the one the event names is not the program's own.
+TEST_F(ProgramTest, AnUpdateEventRedrawsTheWindowItNames) {
+    DrawWindow(gWindow);
+    WindowRef doc = makeDocument(100, 100, 200, 200);
+    BeginUpdate(doc);
+    EndUpdate(doc);
+    SetPortWindowPort(doc);
+    RGBBackColor(&kBlackColor);
+    SetPortWindowPort(gWindow);
+    paintWhite(gWindow);
+    paintWhite(doc);
+    Rect part;
+    SetRect(&part, 10, 10, 20, 20);
+    InvalWindowRect(doc, &part);
     EventRecord e;
     ASSERT_TRUE(WaitNextEvent(everyEvent, &e, 0, nullptr));
     ASSERT_EQ(e.what, updateEvt);
+    ASSERT_EQ(e.message, (UInt32)(uintptr_t)doc);
     DoEvent(&e);
-    EXPECT_EQ(portPixel(gWindow, 15, 15), kBlack) << "the update region is erased";
-    EXPECT_EQ(portPixel(gWindow, 25, 15), kWhite) << "the rest is left";
+    EXPECT_EQ(portPixel(doc, 15, 15), kBlack) << "the update region is erased";
+    EXPECT_EQ(portPixel(doc, 25, 15), kWhite) << "the rest is left";
+    EXPECT_EQ(portPixel(gWindow, 15, 15), kWhite) << "the program's own window is left";
     EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
 }
 

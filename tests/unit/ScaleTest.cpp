@@ -53,6 +53,10 @@ void PrintTo(const Bars& c, std::ostream* os) { *os << c.name; }
 
 class ScaledBarsTest : public ToolboxTest, public ::testing::WithParamInterface<Bars> {};
 
+// The device pixel nearest to a point edge, a half rounded up, worked out apart from the
+// Toolbox's own conversion so that a fault there cannot hide in the expectations.
+int nearestPixel(int points, double scale) { return static_cast<int>(std::floor(points * scale + 0.5)); }
+
 }  // namespace
 
 // Frame by frame, every bar's edge is its point edge times the scale, rounded, on every row,
@@ -61,7 +65,7 @@ TEST_P(ScaledBarsTest, EveryEdgeOnItsNearestDevicePixel) {
     const Bars& c = GetParam();
     const Scale scale(c.scale);
     const int width = 640, height = 480;
-    const int deviceWidth = scale.toDevice(width), deviceHeight = scale.toDevice(height);
+    const int deviceWidth = nearestPixel(width, c.scale), deviceHeight = nearestPixel(height, c.scale);
     startToolbox(width, height, scale);
     startProgram();
     host().clearPresents();
@@ -69,7 +73,8 @@ TEST_P(ScaledBarsTest, EveryEdgeOnItsNearestDevicePixel) {
         SCOPED_TRACE(frame);
         MyTimerProc(nullptr, gWindow);
         std::vector<Columns> expected;
-        for (int k = 0; k < 4; ++k) expected.push_back({scale.toDevice(i + 100 * k), scale.toDevice(i + 100 * k + 50)});
+        for (int k = 0; k < 4; ++k)
+            expected.push_back({nearestPixel(i + 100 * k, c.scale), nearestPixel(i + 100 * k + 50, c.scale)});
         if (frame == 0) {
             EXPECT_EQ(expected, c.first);
         }
@@ -77,8 +82,8 @@ TEST_P(ScaledBarsTest, EveryEdgeOnItsNearestDevicePixel) {
         EXPECT_EQ(whiteRuns(host(), deviceWidth, deviceHeight - 1), expected);
         ASSERT_FALSE(host().presents().empty());
         const auto& band = host().presents().back().extents;
-        EXPECT_EQ(band.x1, scale.toDevice(std::max(i - 50, 0)));
-        EXPECT_EQ(band.x2, scale.toDevice(i + 400));
+        EXPECT_EQ(band.x1, nearestPixel(std::max(i - 50, 0), c.scale));
+        EXPECT_EQ(band.x2, nearestPixel(i + 400, c.scale));
         EXPECT_EQ(band.y1, 0);
         EXPECT_EQ(band.y2, deviceHeight);
         if (i >= 50) {

@@ -1,7 +1,12 @@
 // Screen changes at any moment and of any size: nothing is drawn outside a surface (the
 // headless host's buffers end at a page that faults, and the sanitized pass runs this under
-// ASan), and nothing that was to be presented is lost.
+// ASan), no box presented lies outside the screen as it is then, and nothing that was to be
+// presented is lost.
+#include <span>
+#include <vector>
+
 #include "Fixture.h"
+#include "quickdraw/Box.h"
 #include "ScreenChanges.h"
 
 namespace {
@@ -17,7 +22,30 @@ struct Changes {
 
 void PrintTo(const Changes& c, std::ostream* os) { *os << c.name; }
 
-class SeveralChanges : public ToolboxTest, public ::testing::WithParamInterface<Changes> {};
+// The headless host, keeping every box presented outside its screen as the screen is then:
+// the host itself would draw only what lies inside, so a box outside does no harm here, but
+// a display server takes it as an error or reads past the buffer.
+class ScreenBoundHost final : public toolbox::HeadlessHost {
+public:
+    using HeadlessHost::HeadlessHost;
+    void present(toolbox::PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override {
+        for (const auto& b : boxes)
+            if (!toolbox::covers(deviceBounds(), b)) outside.push_back(b);
+        HeadlessHost::present(source, x, y, boxes);
+    }
+    std::vector<pixman_box32_t> outside;
+};
+
+class SeveralChanges : public ToolboxTest, public ::testing::WithParamInterface<Changes> {
+protected:
+    void SetUp() override { bound_ = &startToolbox<ScreenBoundHost>(640, 480); }
+    // Since the last forget().
+    const std::vector<pixman_box32_t>& presentedOutside() const { return bound_->outside; }
+    void forget() { bound_->outside.clear(); }
+
+private:
+    ScreenBoundHost* bound_ = nullptr;
+};
 
 }  // namespace
 
@@ -26,12 +54,15 @@ TEST_P(SeveralChanges, BeforeTheNextPresentDrawNothingOutsideTheScreen) {
     startProgram();
     EventRecord e;
     WaitNextEvent(everyEvent, &e, 1, nullptr);
+    forget();  // start-up has tests of its own
     if (c.alert) host().inject(screen_changes::key('i', true));
     for (const auto& size : c.sizes) host().injectAt(host().now() + 10ms, size);
     if (c.alert) host().injectAt(host().now() + 200ms, screen_changes::key(0x0D, false));
     while (!host().inputExhausted())
         if (WaitNextEvent(everyEvent, &e, 2, nullptr)) DoEvent(&e);
     EXPECT_EQ(screen_changes::settleAndCompare(host(), 300, 200), 0);
+    for (const auto& b : presentedOutside())
+        ADD_FAILURE() << "presented outside the screen: " << b.x1 << "," << b.y1 << " to " << b.x2 << "," << b.y2;
 }
 
 // The grow then shrink that wrote past the end of the screen's surface first.
