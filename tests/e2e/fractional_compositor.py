@@ -90,14 +90,20 @@ class Compositor:
         elif interface == "wl_surface" and opcode == 6:
             self.commit()
 
+    def toplevel(self):
+        return next(i for i, name in self.objects.items() if name == "xdg_toplevel")
+
+    def configure(self, width, height, serial):
+        """The toplevel full screen at WIDTH x HEIGHT."""
+        states = struct.pack("<I", 2)  # xdg_toplevel.state.fullscreen
+        xdg_surface = next(i for i, name in self.objects.items() if name == "xdg_surface")
+        self.send(self.toplevel(), 0, struct.pack("<iiI", width, height, len(states)) + states)
+        self.send(xdg_surface, 0, struct.pack("<I", serial))
+
     def commit(self):
         if self.attached is None:
             # The first commit, with no buffer: the first configure, full screen.
-            states = struct.pack("<I", 2)  # xdg_toplevel.state.fullscreen
-            toplevel = next(i for i, name in self.objects.items() if name == "xdg_toplevel")
-            xdg_surface = next(i for i, name in self.objects.items() if name == "xdg_surface")
-            self.send(toplevel, 0, struct.pack("<iiI", WIDTH, HEIGHT, len(states)) + states)
-            self.send(xdg_surface, 0, struct.pack("<I", 1))
+            self.configure(WIDTH, HEIGHT, 1)
             return
         if not self.entered:
             self.entered = True
@@ -106,19 +112,23 @@ class Compositor:
             self.send(self.committed, 0)
         self.committed, self.attached = self.attached, None
         self.commits += 1
+        self.counted()
+
+    def counted(self):
+        """What the compositor does once self.commits frames have been committed."""
         if self.commits == 10:
             self.send(self.fraction, 0, struct.pack("<I", SECOND_SCALE))
         elif self.commits == 20:
             self.client.send_signal(signal.SIGTERM)
 
 
-def main(argv):
+def main(argv, make=Compositor):
     if len(argv) < 2:
         print(__doc__, file=sys.stderr)
         return 2
     ours, client = wayland_peer.start_client(argv[1:])
     wayland_peer.give_up_after(client, 20)
-    compositor = Compositor(ours, client)
+    compositor = make(ours, client)
     pending = b""
     while True:
         try:

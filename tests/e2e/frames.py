@@ -24,6 +24,14 @@ right side (exactly as the program's timer routine moves it); each frame paints 
                                                 picture drawn at half the size and doubled has
   frames.py sharp IMAGE [X Y W H ...]          every pixel is black or white but in the areas
                                                 given (the text's anti-aliased edges)
+  frames.py alert IMAGE RESOURCES              the About alert (alert 200 of the resource file)
+                                                is centred: a black frame all round its white
+                                                content, dark text in its text item, and
+                                                nothing but the bars' black and white outside
+  frames.py alert-held BEFORE SHOT SHOT RESOURCES
+                                                the alert's place shows the same in both shots
+                                                and not what it showed before the alert; the
+                                                bars outside it moved between the two
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
   frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
@@ -343,6 +351,55 @@ def check_text(path, x, y, w, h):
     print(said)
 
 
+FRAME_AROUND = 4  # the alert's frame around its content
+
+
+def alert_place(resources, width, height):
+    """The About alert's content (left, top, w, h) centred on the screen, and its text items."""
+    import json
+    alert = next(a for a in json.load(open(resources))["alerts"] if a["id"] == 200)
+    b = alert["bounds"]
+    w, h = b["right"] - b["left"], b["bottom"] - b["top"]
+    return ((width - w) // 2, (height - h) // 2, w, h), [i["bounds"] for i in alert["items"] if i["kind"] == "text"]
+
+
+def check_alert(path, resources):
+    width, height, rows = read_image(path)
+    (left, top, w, h), texts = alert_place(resources, width, height)
+    pixel = lambda x, y: array("I", rows[y][4 * x:4 * x + 4])[0]
+    f = FRAME_AROUND
+    inside = [pixel(x, y) for y in range(top, top + h) for x in range(left, left + w)]
+    # Bars behind the content would make it at most half white.
+    white = sum(p == 0xFFFFFF for p in inside) / len(inside)
+    frame = [pixel(x, y) for x in range(left - f, left + w + f) for y in (top - f, top + h + f - 1)]
+    frame += [pixel(x, y) for y in range(top - f, top + h + f) for x in (left - f, left + w + f - 1)]
+    outside = {pixel(x, y) for y in range(0, height, 8) for x in range(width)
+               if not (left - f <= x < left + w + f and top - f <= y < top + h + f)}
+    dark = [sum(1 for y in range(top + t["top"], top + t["bottom"]) for x in range(left + t["left"], left + t["right"])
+                if max(pixel(x, y) >> 16, pixel(x, y) >> 8 & 0xFF, pixel(x, y) & 0xFF) < 100) for t in texts]
+    said = (f"content {white:.0%} white; frame {'black' if not any(frame) else 'not black'}; "
+            f"dark pixels in the text {dark}; outside {sorted(outside)[:4]}")
+    if white <= 0.85 or any(frame) or not outside <= {0, 0xFFFFFF} or not dark or min(dark) < 50:
+        raise Mismatch(f"no alert centred over the bars: {said}")
+    print(said)
+
+
+def check_alert_held(before, first, second, resources):
+    images = [read_image(p) for p in (before, first, second)]
+    width, height = images[0][:2]
+    (left, top, w, h), _ = alert_place(resources, width, height)
+    f = FRAME_AROUND
+    box = lambda rows: [rows[y][4 * (left - f):4 * (left + w + f)] for y in range(top - f, top + h + f)]
+    was, one, two = (box(rows) for _, _, rows in images)
+    if one != two:
+        raise Mismatch("the alert changed between two screenshots: something painted over it")
+    if one == was:
+        raise Mismatch("the alert's place shows the same as before the alert")
+    outside = [y for y in range(0, height, 4) if not top - f <= y < top + h + f]
+    if all(images[1][2][y] == images[2][2][y] for y in outside):
+        raise Mismatch("the bars did not move while the alert was up")
+
+
 def main(argv):
     try:
         if argv[1] == "bands":
@@ -362,6 +419,10 @@ def main(argv):
             check_text(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "sharp":
             check_sharp(argv[2], list(map(int, argv[3:])))
+        elif argv[1] == "alert":
+            check_alert(argv[2], argv[3])
+        elif argv[1] == "alert-held":
+            check_alert_held(*argv[2:6])
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         elif argv[1] == "sent":

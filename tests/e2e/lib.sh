@@ -240,3 +240,105 @@ start_wayland_program() {
     wait_for 15000 weston_shows_bars ||
         fail "weston showed no bars within 15 s: $(cat "$SCRATCH/program.err")"
 }
+
+# The hosts as one kind of thing, for the host contract's table: start_display HOST SIZE, then
+# the program on it, its frames and pictures, and the server stopped, continued or ended, each
+# the same call on every host. HOST is x11 (Xvfb) or wayland (weston's headless backend);
+# "--seat" before SIZE gives weston a keyboard and pointer that xdotool drives: its X11 backend,
+# in an Xvfb of SEAT_SCREEN (1024x768 unless set), the pointer over weston's window. Further
+# arguments go to the server.
+start_display() {
+    DISPLAY_HOST=$1
+    shift
+    local seat=
+    [ "$1" != --seat ] || { seat=1 && shift; }
+    DISPLAY_SIZE=$1
+    shift
+    case $DISPLAY_HOST in
+    x11)
+        start_xvfb "$DISPLAY_SIZE" "$@"
+        # Every present, as the server's DAMAGE extension sees it.
+        DAMAGE_LOG=$SCRATCH/damage.log
+        start_damage_recorder "$DAMAGE_LOG"
+        ;;
+    wayland)
+        if [ -n "$seat" ]; then
+            start_xvfb "${SEAT_SCREEN:-1024x768}"
+            start_weston x11 "$DISPLAY_SIZE" "$@"
+            local window
+            window=$(xdotool search --sync --class "Weston Compositor" | sed -n 1p)
+            xdotool mousemove 10 10 windowfocus --sync "$window"
+        else
+            start_weston headless "$DISPLAY_SIZE" "$@"
+        fi
+        ;;
+    *) fail "no host $DISPLAY_HOST" ;;
+    esac
+}
+
+display_pid() { if [ "$DISPLAY_HOST" = wayland ]; then echo "$WESTON_PID"; else echo "$SERVER_PID"; fi; }
+
+# Sends the display server SIGNAL: STOP and CONT hold it and let it go on, others end it.
+signal_display() { kill -"$1" "$(display_pid)"; }
+
+# Ends the display server (and the X server weston ran on) and all it had running.
+end_display() {
+    local pid
+    end_process "$PROGRAM_PID"
+    PROGRAM_PID=
+    for pid in "${CLEANUP_PIDS[@]}"; do end_process "$pid"; done
+    CLEANUP_PIDS=()
+    end_process "$WESTON_PID"
+    WESTON_PID=
+    [ -z "${XDG_RUNTIME_DIR:-}" ] || [ "$XDG_RUNTIME_DIR" != "$SCRATCH/runtime" ] || rm -rf "$XDG_RUNTIME_DIR"
+    stop_server
+}
+
+# Starts the program on the display and waits until its first frame's band is presented: on X11
+# the DAMAGE record shows the window's map and then a band; on Wayland weston's screenshot shows
+# the bars of one frame, and the protocol log (WAYLAND_DEBUG, on stderr) is kept to read the
+# frames from.
+start_program_on_display() {
+    if [ "$DISPLAY_HOST" = x11 ]; then
+        local from
+        from=$(wc -l <"$DAMAGE_LOG")
+        start_program
+        wait_first_band "$DAMAGE_LOG" "${DISPLAY_SIZE%x*}" "${DISPLAY_SIZE#*x}" "$from"
+    else
+        WAYLAND_DEBUG=client start_wayland_program
+    fi
+}
+
+# What the program wrote to stderr but for the protocol log.
+program_said() { grep -v '^\[' "$SCRATCH/program.err" || true; }
+
+# How many frames have been presented so far: screen updates in the DAMAGE record, or areas the
+# commits damaged in the protocol log.
+frames_presented() {
+    if [ "$DISPLAY_HOST" = x11 ]; then
+        wc -l <"$DAMAGE_LOG"
+    else
+        grep -c -- '-> wl_surface@[0-9]*\.damage_buffer(' "$SCRATCH/program.err" || true
+    fi
+}
+
+# The frames' damaged areas as the damage recorder writes them (second, ms, x, y, w, h).
+presented_areas() {
+    if [ "$DISPLAY_HOST" = x11 ]; then
+        cat "$DAMAGE_LOG"
+    else
+        # [ms.us]  -> wl_surface@N.damage_buffer(x, y, w, h)
+        awk '/-> wl_surface@[0-9]+\.damage_buffer\(/ {
+            gsub(/[][(),]/, " "); split($1, t, "."); sub(/.*damage_buffer/, "", $0)
+            split($0, r, " "); printf "%d %d %d %d %d %d\n", t[1], t[1] * 1000 + t[2], r[1], r[2], r[3], r[4] }' \
+            "$SCRATCH/program.err"
+    fi
+}
+
+# The whole screen as FILE (XWD on X11, binary PPM on Wayland; frames.py reads both).
+shoot_display() {
+    if [ "$DISPLAY_HOST" = x11 ]; then xwd -root -silent >"$1"; else weston_shot "$1"; fi
+}
+
+# The screenshot shows one frame of the bars and nothing else; prints its i.
+display_shows_bars() { shoot_display "$SCRATCH/bars.img" && frames shot "$SCRATCH/bars.img"; }

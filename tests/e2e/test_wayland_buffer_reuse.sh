@@ -2,7 +2,8 @@
 # No wl_buffer is drawn into and attached again while weston still holds it: weston is stopped
 # for 300 ms mid-run, so that it releases nothing while the frames come due, and the protocol
 # log shows every buffer attached again only after its release. Weston reads a buffer as soon
-# as it runs, so no picture would show the fault. Continued, weston finds barslide animating.
+# as it runs, so no picture would show the fault. (That frames go on once weston does:
+# test_host_contract.sh.)
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_weston headless 640x480
@@ -10,10 +11,8 @@ WAYLAND_DEBUG=client start_wayland_program
 kill -STOP "$WESTON_PID"
 sleep 0.3
 kill -CONT "$WESTON_PID"
+# Half a second of frames once weston goes on: the buffers attached again after their releases.
 sleep 0.5
-first=$(weston_shows_bars) || fail "weston shows no bars after it went on"
-moved() { now=$(weston_shows_bars) && [ "$now" != "$first" ]; }
-wait_for 2000 moved || fail "the bars stayed at $first once weston went on"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 5000
 PROGRAM_PID=

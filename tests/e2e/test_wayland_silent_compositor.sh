@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A quit signal ends barslide at once with status 0 while start-up waits for a compositor that
-# never answers. (While a compositor that did answer is stopped: test_stopped_display_quit.sh.)
+# never answers. (While a compositor that did answer is stopped: test_host_contract.sh.)
 source "$(dirname "$0")/lib.sh" "$@"
 
 python3 "$E2E_DIR/wayland_peer.py" silent "$BARSLIDE" 2>"$SCRATCH/program.err" &
