@@ -6,15 +6,10 @@
 #include <vector>
 
 #include "host/x11/MainMonitor.h"
+#include "unit/WireBytes.h"
 
 namespace toolbox {
 namespace {
-
-template <typename T>
-void append(std::vector<uint8_t>& bytes, const T& part) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&part);
-    bytes.insert(bytes.end(), p, p + sizeof part);
-}
 
 struct Monitor {
     int16_t x, y;
