@@ -2,14 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace toolbox {
 
 template <typename T>
 void append(std::vector<uint8_t>& bytes, const T& part) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&part);
-    bytes.insert(bytes.end(), p, p + sizeof part);
+    const size_t at = bytes.size();
+    bytes.resize(at + sizeof part);
+    std::memcpy(bytes.data() + at, &part, sizeof part);
 }
 
 }  // namespace toolbox
