@@ -236,6 +236,7 @@ void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
     Rect bounds;
     Rect barRect;
     SInt32 k;
+    SInt32 turn;
 
     (void)inTimer;
 
@@ -245,6 +246,16 @@ void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
     GetPort(&curPort);
     SetPort(GetWindowPort(window));
     GetPortBounds(GetWindowPort(window), &bounds);
+
+    /* A port that shrank under the bars leaves them past its turning point, off the screen:
+       they are brought to it at once, a multiple of the step, so that the course is the usual
+       one from there. Only a port wider than 350 pixels has a turning point to the right. */
+    turn = ((SInt32)bounds.right - 350 + 14) / 15 * 15;
+    if (turn > 0 && i > turn) {
+        i = turn;
+        if (step > 0)
+            step = -step;
+    }
 
     RGBForeColor(&blackC);
     PaintRect(&prevRect);

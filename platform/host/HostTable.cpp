@@ -1,10 +1,14 @@
 #include "host/HostTable.h"
 
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "core/SharedLibrary.h"
@@ -38,22 +42,48 @@ bool compositorNamed() {
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+// The executable's own absolute path: the kernel's link to it, else the name it was started by
+// (AT_EXECFN, which the kernel keeps) when that is absolute, its links resolved. Never a name
+// read against the working directory: with /proc unmounted and a relative name, nothing, and
+// the reason in `cause`.
+std::optional<std::string> executablePath(std::string& cause) {
+    std::array<char, 4096> self{};
+    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size());
+    if (length > 0 && size_t(length) < self.size() && self[0] == '/') return std::string(self.data(), size_t(length));
+    const int unreadable = errno;
+    const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    const std::string name = started ? started : "";
+    const std::string lacking = "cannot find the Wayland module: /proc/self/exe cannot be read (" +
+                                std::string(std::strerror(unreadable)) + ")";
+    if (name.empty() || name[0] != '/') {
+        cause = lacking + " and the program was started by the relative name '" + name + "'";
+        return std::nullopt;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> real(realpath(name.c_str(), nullptr), &std::free);
+    if (!real) {
+        cause = lacking + " and " + name + " cannot be resolved: " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return std::string(real.get());
+}
+
 // Beside the executable in the build tree; installed, in the package's folder of the library
 // folder next to the one the executable is in (bin/ or games/).
-std::string waylandModulePath() {
-    std::array<char, 4096> self{};
-    const ssize_t length = readlink("/proc/self/exe", self.data(), self.size() - 1);
-    const std::string_view exe(self.data(), length > 0 ? size_t(length) : 0);
-    const std::string folder(exe.substr(0, exe.rfind('/') + 1));
+std::optional<std::string> waylandModulePath(std::string& cause) {
+    const auto exe = executablePath(cause);
+    if (!exe) return std::nullopt;
+    const std::string folder(exe->substr(0, exe->rfind('/') + 1));
     const std::string beside = folder + BARSLIDE_WAYLAND_MODULE;
     if (exists(beside)) return beside;
     return folder + "../" BARSLIDE_MODULE_DIR "/" BARSLIDE_WAYLAND_MODULE;
 }
 
 std::unique_ptr<Host> openWaylandHost(std::string& cause) {
+    const auto path = waylandModulePath(cause);
+    if (!path) return nullptr;
     // The host made here runs the module's code for as long as it lives, which is longer than
     // this handle does.
-    const auto module = SharedLibrary::open(waylandModulePath().c_str(), cause, SharedLibrary::Lifetime::process);
+    const auto module = SharedLibrary::open(path->c_str(), cause, SharedLibrary::Lifetime::process);
     if (!module) return nullptr;
     decltype(&toolbox_open_wayland_host) open = nullptr;
     if (!module->find(open, "toolbox_open_wayland_host", cause)) return nullptr;

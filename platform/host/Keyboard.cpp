@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/ErrorLine.h"
+#include "host/KeymapFile.h"
 #include "text/CharacterSet.h"
 
 namespace toolbox {
@@ -84,6 +85,14 @@ bool Keyboard::setKeymap(std::string_view text) {
     if (!state) return false;
     setKeymap(std::move(keymap), std::move(state));
     return true;
+}
+
+bool Keyboard::setKeymapFile(int fd, uint32_t size, std::string& cause) {
+    const auto text = readKeymapFile(fd, size, cause);
+    if (!text) return false;
+    if (setKeymap(*text)) return true;
+    cause = "it does not compile";
+    return false;
 }
 
 void Keyboard::updateMask(xkb_mod_mask_t depressed, xkb_mod_mask_t latched, xkb_mod_mask_t locked,

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     // A keymap in the XKB text format, as a Wayland compositor sends it (a trailing NUL is
     // allowed). False if it does not compile; the keymap that was there stays.
     bool setKeymap(std::string_view text);
+    // The same handed over in a file of `size` bytes (KeymapFile.h): false, with why in
+    // `cause`, when the file holds less or the keymap does not compile.
+    bool setKeymapFile(int fd, uint32_t size, std::string& cause);
 
     // The server's news of the modifiers and the layout.
     void updateMask(xkb_mod_mask_t depressed, xkb_mod_mask_t latched, xkb_mod_mask_t locked,

@@ -29,11 +29,15 @@ void failStartupOutOfMemory(std::string_view what) {
     }
 }
 
-Toolbox& install(std::unique_ptr<Toolbox> toolbox) {
+Toolbox& install(std::unique_ptr<Host> host) {
+    if (const std::string fault = Screen::sizeFault(host->screenWidth(), host->screenHeight()); !fault.empty()) {
+        host->restore();
+        fatal("cannot use the main screen: it is " + fault);
+    }
     static const bool registered = std::atexit(abandonAtExit) == 0;
     (void)registered;
     setOutOfMemoryHandler(failStartupOutOfMemory);
-    running = std::move(toolbox);
+    running = std::make_unique<Toolbox>(std::move(host));
     return *running;
 }
 
@@ -55,6 +59,8 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
 }
 
 void Toolbox::changeScreen(const ScreenChange& change) {
+    if (const std::string fault = Screen::sizeFault(change.width, change.height); !fault.empty())
+        fatal("the main screen changed to " + fault);
     try {
         screen_.resize(change.width, change.height, change.scale);
         // Measured at the new scale before the menus lay their titles out again; a size FreeType
@@ -76,14 +82,14 @@ Toolbox& Toolbox::get() {
         std::string cause;
         auto host = openHost(cause);
         if (!host) fatal(cause);
-        install(std::make_unique<Toolbox>(std::move(host)));
+        install(std::move(host));
     }
     return *running;
 }
 
 Toolbox& Toolbox::start(std::unique_ptr<Host> host) {
     running.reset();
-    return install(std::make_unique<Toolbox>(std::move(host)));
+    return install(std::move(host));
 }
 
 const Font* Toolbox::font() {

@@ -6,6 +6,12 @@ namespace toolbox {
 
 Screen::Screen(Host& host) : host_(host) { resize(host.screenWidth(), host.screenHeight(), host.scale()); }
 
+std::string Screen::sizeFault(int width, int height) {
+    if (width <= kLargest && height <= kLargest) return {};
+    return std::to_string(width) + "x" + std::to_string(height) + " points, too large (the Toolbox's coordinates are " +
+           "16-bit: " + std::to_string(kLargest) + " at most)";
+}
+
 Surface& Screen::surface() {
     if (!surface_) {
         const Rect& b = bounds();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "QuickDraw.h"
 #include "host/Host.h"
@@ -15,6 +16,12 @@ namespace toolbox {
 class Screen {
 public:
     explicit Screen(Host& host);
+
+    // A Rect's coordinates are 16-bit: a screen wider or taller than this many points cannot
+    // be held.
+    static constexpr int kLargest = 32767;
+    // Empty when a screen of this size can be held; otherwise the size, said as too large.
+    static std::string sizeFault(int width, int height);
 
     const Rect& bounds() const { return device_.gdRect; }
     Scale scale() const { return scale_; }

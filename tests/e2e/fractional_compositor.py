@@ -38,6 +38,9 @@ def string(text):
 
 
 class Compositor:
+    globals = GLOBALS
+    width, height = WIDTH, HEIGHT
+
     def __init__(self, peer, client):
         self.peer, self.client = peer, client
         self.objects = {1: "wl_display"}
@@ -54,7 +57,7 @@ class Compositor:
         words = [struct.unpack_from("<I", body, i)[0] for i in range(0, len(body) - len(body) % 4, 4)]
         if interface == "wl_registry" and opcode == 0:
             name = words[0]
-            made, new_id = GLOBALS[name - 1][0], words[-1]
+            made, new_id = self.globals[name - 1][0], words[-1]
             self.objects[new_id] = made
             if made == "wl_shm":
                 for shm_format in (0, 1):
@@ -74,7 +77,7 @@ class Compositor:
                 self.send(words[at], 0, struct.pack("<I", 0))
                 self.send(1, 1, struct.pack("<I", words[at]))
             elif made == "wl_registry":
-                for name, (offered, version) in enumerate(GLOBALS, 1):
+                for name, (offered, version) in enumerate(self.globals, 1):
                     self.send(words[at], 0, struct.pack("<I", name) + string(offered) + struct.pack("<I", version))
             elif made == "wl_surface":
                 self.surface = words[at]
@@ -94,7 +97,7 @@ class Compositor:
         return next(i for i, name in self.objects.items() if name == "xdg_toplevel")
 
     def configure(self, width, height, serial):
-        """The toplevel full screen at WIDTH x HEIGHT."""
+        """Configures the toplevel full screen at WIDTH x HEIGHT."""
         states = struct.pack("<I", 2)  # xdg_toplevel.state.fullscreen
         xdg_surface = next(i for i, name in self.objects.items() if name == "xdg_surface")
         self.send(self.toplevel(), 0, struct.pack("<iiI", width, height, len(states)) + states)
@@ -102,8 +105,8 @@ class Compositor:
 
     def commit(self):
         if self.attached is None:
-            # The first commit, with no buffer: the first configure, full screen.
-            self.configure(WIDTH, HEIGHT, 1)
+            # The first commit, with no buffer: the first configure.
+            self.configure(self.width, self.height, 1)
             return
         if not self.entered:
             self.entered = True
@@ -122,13 +125,11 @@ class Compositor:
             self.client.send_signal(signal.SIGTERM)
 
 
-def main(argv, make=Compositor):
-    if len(argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    ours, client = wayland_peer.start_client(argv[1:])
+def serve(compositor_class, command):
+    """Runs COMMAND on a compositor of COMPOSITOR_CLASS until either ends; returns its status."""
+    ours, client = wayland_peer.start_client(command)
     wayland_peer.give_up_after(client, 20)
-    compositor = make(ours, client)
+    compositor = compositor_class(ours, client)
     pending = b""
     while True:
         try:
@@ -153,6 +154,13 @@ def main(argv, make=Compositor):
                 break
             pending = pending[size:]
     return client.wait()
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__, file=sys.stderr)
+        return 2
+    return serve(Compositor, argv[1:])
 
 
 if __name__ == "__main__":

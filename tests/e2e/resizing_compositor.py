@@ -38,7 +38,7 @@ def main(argv):
     if len(argv) < 3 or argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
-    status = fractional_compositor.main(argv[1:], modes[argv[1]])
+    status = fractional_compositor.serve(modes[argv[1]], argv[2:])
     if argv[1] == "close":
         if Closing.asked is None:
             print("the client made too few commits to be asked to close", file=sys.stderr)

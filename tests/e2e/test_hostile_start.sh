@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Start-up cannot be held up or misled by what it reaches: a server that never answers, or
-# answers with garbage, a refusal or a hang-up, and an X authority file that would block or
-# take seconds to read, each end start-up within the deadline (5 s) with status 1 and one line
-# that names what happened, the server's own words made printable. A quit signal while the
-# server keeps start-up waiting ends it with status 0.
+# answers with garbage, a refusal or a hang-up, a DISPLAY naming a screen it lacks, and an X
+# authority file that would block or take seconds to read, each end start-up within the
+# deadline (5 s) with status 1 and one line that names what happened, the server's own words
+# made printable. A quit signal while the server keeps start-up waiting ends it with status 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # Serves the fake server's MODE on a display of its own; sets FAKE_PID and FAKE_DISPLAY.
@@ -36,6 +36,11 @@ cases=(
     "XAUTHORITY a FIFO|xvfb|XAUTHORITY=$SCRATCH/fifo|cannot use the X authority file $SCRATCH/fifo: it is a FIFO, not a regular file"
     "XAUTHORITY of 2 GB|xvfb|XAUTHORITY=$SCRATCH/sparse|cannot use the X authority file $SCRATCH/sparse: it is 2147483648 bytes, more than the 1 MiB an authority file may hold"
     "~/.Xauthority a FIFO|xvfb|HOME=$SCRATCH/home|cannot use the X authority file $SCRATCH/home/.Xauthority: it is a FIFO, not a regular file"
+    # xcb reads these screen numbers as negative ones.
+    "screen -1|xvfb|DISPLAY=$xvfb.-1|cannot open the display: DISPLAY=@.-1 names a screen the server lacks"
+    "screen 2147483648|xvfb|DISPLAY=$xvfb.2147483648|cannot open the display: DISPLAY=@.2147483648 names a screen the server lacks"
+    "screen 4294967295|xvfb|DISPLAY=$xvfb.4294967295|cannot open the display: DISPLAY=@.4294967295 names a screen the server lacks"
+    "screen 1 of 1|xvfb|DISPLAY=$xvfb.1|cannot open the display: DISPLAY=@.1 names a screen the server lacks"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r name mode setting want <<<"$row"

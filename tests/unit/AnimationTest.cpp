@@ -174,6 +174,43 @@ TEST_F(AnimationTest, TheBarsComeBackAfterTheScreenShrinksUnderThem) {
     EXPECT_EQ(host().pixel(50, 20), kBlack);
 }
 
+// A shrink that leaves the bars past the new turning point brings them to it at once, and
+// the course goes on from there as it would have: 2430 wide turns at 2085, 771 wide at 435.
+TEST_F(AnimationTest, AfterAShrinkTheBarsAreAtTheNewTurningPointAtOnce) {
+    struct Row {
+        const char* when;
+        int width, at, times, shrunk;
+        std::vector<std::pair<int, int>> then;  // frame after the change, where the first bar is
+    };
+    const std::vector<Row> rows{
+        {"far right, going right", 2430, 1800, 1, 771, {{0, 435}, {1, 420}, {2, 405}, {29, 0}, {30, 15}, {58, 435}, {59, 420}}},
+        {"far right, going left", 2430, 1500, 2, 771, {{0, 435}, {1, 420}, {29, 0}, {30, 15}, {58, 435}}},
+        {"just past, going right", 1024, 615, 1, 800, {{0, 450}, {1, 435}, {30, 0}, {31, 15}}},
+        {"inside still, going right", 1024, 300, 1, 800, {{0, 315}, {1, 330}, {9, 450}, {10, 435}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.when);
+        EXPECT_EXIT(
+            {
+                start(row.width, 40);
+                for (int seen = 0; seen < row.times;)
+                    if (frame().left + 50 == row.at) ++seen;
+                host().resizeScreen(row.shrunk, 40);
+                EventRecord e;
+                if (WaitNextEvent(everyEvent, &e, 0, nullptr)) DoEvent(&e);
+                std::vector<int> course;
+                for (int k = 0; k < 60; ++k) course.push_back(frame().left + 50);
+                for (const auto& [k, i] : row.then)
+                    if (course[size_t(k)] != i) {
+                        std::fprintf(stderr, "frame %d after the change at %d, not %d\n", k, course[size_t(k)], i);
+                        std::exit(1);
+                    }
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
 // Frames go to the screen straight from the window's port: nothing is composed, and no
 // buffer but the port's is ever made.
 TEST_F(AnimationTest, AFullScreenWindowIsPresentedFromItsOwnPort) {

@@ -83,3 +83,33 @@ TEST_F(ToolboxTest, ARandomScriptOfScreenChangesWithAFixedSeed) {
     EXPECT_GT(figures.presents, 100u);
     EXPECT_EQ(screen_changes::settleAndCompare(host(), 700, 300), 0);
 }
+
+// A Rect holds 16-bit coordinates: a screen of more than 32767 points a side is said to be too
+// large (not, as its wrapped bounds would have it, empty), at start-up and when it changes.
+TEST_F(ToolboxTest, AScreenTooLargeForARectIsSaidToBe) {
+    const std::string tooLarge = " points, too large \\(the Toolbox's coordinates are 16-bit: 32767 at most\\)\n$";
+    struct Row {
+        int width, height;
+        const char* size;
+    };
+    for (const Row& row : {Row{32768, 1, "32768x1"}, Row{1, 100000, "1x100000"}, Row{65535, 65535, "65535x65535"}}) {
+        SCOPED_TRACE(row.size);
+        // The headless host's screen is memory: the largest is only changed to.
+        if (row.width * int64_t(row.height) < 1 << 24) {
+            EXPECT_EXIT(startToolbox(row.width, row.height), testing::ExitedWithCode(1),
+                        std::string("^[^\n]*: cannot use the main screen: it is ") + row.size + tooLarge);
+        }
+        EXPECT_EXIT(
+            {
+                startProgram();
+                host().injectAt(host().now() + 10ms, ScreenChange{row.width, row.height});
+                EventRecord e;
+                while (!host().inputExhausted())
+                    if (WaitNextEvent(everyEvent, &e, 2, nullptr)) DoEvent(&e);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(1), std::string("^[^\n]*: the main screen changed to ") + row.size + tooLarge);
+    }
+    startToolbox(32767, 1);
+    EXPECT_EQ(toolbox::screen().bounds().right, 32767);
+}

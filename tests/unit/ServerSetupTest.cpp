@@ -8,15 +8,10 @@
 #include <vector>
 
 #include "host/x11/ServerSetup.h"
+#include "unit/WireBytes.h"
 
 namespace toolbox {
 namespace {
-
-template <typename T>
-void append(std::vector<uint8_t>& bytes, const T& part) {
-    const auto* p = reinterpret_cast<const uint8_t*>(&part);
-    bytes.insert(bytes.end(), p, p + sizeof part);
-}
 
 // A setup as a server sends it: a vendor of `vendor` bytes, one pixmap format, and two screens
 // of one depth with one visual.

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,14 @@ ConnectionAttempt attempt(int error, std::string refusal = {}, int probe = 0, co
     return a;
 }
 
+// Connected to a server of one screen, DISPLAY naming the screen xcb read as `screen`.
+ConnectionAttempt onScreen(int screen) {
+    ConnectionAttempt a = attempt(0);
+    a.screen = screen;
+    a.screens = 1;
+    return a;
+}
+
 struct ConnectionRow {
     const char* cause;
     ConnectionAttempt attempt;
@@ -44,6 +53,13 @@ TEST(StartupLines, ConnectionCauses) {
         {"not a display name", attempt(XCB_CONN_CLOSED_PARSE_ERR),
          "cannot open the display: DISPLAY=:7 is not a valid display name"},
         {"no such screen", attempt(XCB_CONN_CLOSED_INVALID_SCREEN),
+         "cannot open the display: DISPLAY=:7 names a screen the server lacks"},
+        {"the one screen", onScreen(0), ""},
+        {"screen -1 (also .4294967295)", onScreen(-1),
+         "cannot open the display: DISPLAY=:7 names a screen the server lacks"},
+        {"screen .2147483648", onScreen(INT32_MIN),
+         "cannot open the display: DISPLAY=:7 names a screen the server lacks"},
+        {"the screen after the last", onScreen(1),
          "cannot open the display: DISPLAY=:7 names a screen the server lacks"},
         {"out of memory", attempt(XCB_CONN_CLOSED_MEM_INSUFFICIENT), "cannot open " + server + ": out of memory"},
         {"other xcb error", attempt(XCB_CONN_CLOSED_EXT_NOTSUPPORTED),

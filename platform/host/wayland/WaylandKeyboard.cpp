@@ -1,9 +1,10 @@
 #include "host/wayland/WaylandKeyboard.h"
 
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <string_view>
+#include <string>
+
+#include "core/ErrorLine.h"
 
 namespace toolbox {
 
@@ -28,10 +29,12 @@ WaylandKeyboard::WaylandKeyboard(WlKeyboard keyboard, Keyboard& keys, std::deque
 void WaylandKeyboard::keymap(void* data, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size) {
     auto& k = *static_cast<WaylandKeyboard*>(data);
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1) {
-        void* text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (text != MAP_FAILED) {
-            k.keys_.setKeymap(std::string_view(static_cast<const char*>(text), size));
-            munmap(text, size);
+        std::string cause;
+        // Keys go on with the keymap they had, if any; said once, as the compositor may send
+        // the same keymap again and again.
+        if (!k.keys_.setKeymapFile(fd, size, cause) && !k.keymapRefused_) {
+            k.keymapRefused_ = true;
+            sayLine("cannot use the compositor's keymap: " + cause + "; keys are read with the keymap before it, if any");
         }
     }
     close(fd);

@@ -39,6 +39,7 @@ private:
     // the compositor tells its own (seat version 4 and later); a rate of 0 repeats nothing.
     int32_t rate_ = 25, delay_ = 600;
     std::optional<xkb_keycode_t> repeating_;
+    bool keymapRefused_ = false;
     Instant nextRepeat_{};
 };
 

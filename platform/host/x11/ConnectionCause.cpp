@@ -18,12 +18,12 @@ std::string server(const std::string& display) { return "the X server at DISPLAY
 }  // namespace
 
 std::string connectionCause(const ConnectionAttempt& a) {
+    const std::string noSuchScreen = "cannot open the display: DISPLAY=" + a.display + " names a screen the server lacks";
     switch (a.error) {
     case 0: break;
     case XCB_CONN_CLOSED_PARSE_ERR:
         return "cannot open the display: DISPLAY=" + a.display + " is not a valid display name";
-    case XCB_CONN_CLOSED_INVALID_SCREEN:
-        return "cannot open the display: DISPLAY=" + a.display + " names a screen the server lacks";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return noSuchScreen;
     case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "cannot open " + server(a.display) + ": out of memory";
     case XCB_CONN_ERROR:
         if (!a.refusal.empty()) {
@@ -39,6 +39,9 @@ std::string connectionCause(const ConnectionAttempt& a) {
     default: return "cannot open " + server(a.display) + ": the connection failed";
     }
     if (a.malformed) return server(a.display) + " sent a connection setup that does not hold together: " + a.malformed;
+    // xcb refuses a screen number past the server's screens, but reads ".-1" or
+    // ".4294967295" as a negative one and lets it through.
+    if (a.screen < 0 || a.screen >= a.screens) return noSuchScreen;
     return {};
 }
 

@@ -13,6 +13,8 @@ struct ConnectionAttempt {
     std::string refusal;      // the reason the server gave for refusing us, as xcb wrote it
     int probe = 0;            // probeDisplay() afterwards: 0 when something accepts there
     const char* malformed = nullptr;  // setupFault() of the setup that came
+    int screen = 0;           // the screen DISPLAY names, as xcb read it (negative past INT_MAX)
+    int screens = 1;          // how many the setup that came holds
 };
 
 // Empty when the attempt succeeded.

@@ -1,6 +1,26 @@
 #include "host/x11/MainMonitor.h"
 
+#include "host/x11/WireBytes.h"
+
 namespace toolbox {
+
+pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_t& whole) {
+    const auto head = readAt<xcb_randr_get_monitors_reply_t>(reply, 0);
+    if (!head) return whole;
+    std::optional<pixman_box32_t> primary, first;
+    size_t at = sizeof(xcb_randr_get_monitors_reply_t);
+    for (uint32_t i = 0; i < head->nMonitors; ++i) {
+        const auto m = readAt<xcb_randr_monitor_info_t>(reply, at);
+        if (!m) return whole;
+        at += sizeof(xcb_randr_monitor_info_t) + size_t(m->nOutput) * sizeof(xcb_randr_output_t);
+        if (at > reply.size()) return whole;
+        if (m->width == 0 || m->height == 0) continue;
+        const pixman_box32_t box{m->x, m->y, m->x + m->width, m->y + m->height};
+        if (m->primary && !primary) primary = box;
+        if (!first) first = box;
+    }
+    return primary.value_or(first.value_or(whole));
+}
 
 pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit) {
     xcb_connection_t* c = x.get();
@@ -15,16 +35,7 @@ pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit
                                       : pixman_box32_t{0, 0, s->width_in_pixels, s->height_in_pixels};
     if (!monitorsAsked) return whole;
     const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence, quit);
-    if (!reply) return whole;
-    std::optional<pixman_box32_t> first;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(reply.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        const auto* m = it.data;
-        if (m->width == 0 || m->height == 0) continue;
-        const pixman_box32_t box{m->x, m->y, m->x + m->width, m->y + m->height};
-        if (m->primary) return box;
-        if (!first) first = box;
-    }
-    return first.value_or(whole);
+    return reply ? mainMonitorIn(replyBytes(*reply), whole) : whole;
 }
 
 std::optional<xcb_randr_query_version_cookie_t> askMonitors(const X11Connection& x) {

@@ -6,7 +6,9 @@
 #include <pixman.h>
 #include <xcb/randr.h>
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "host/x11/X11Connection.h"
 
@@ -15,6 +17,10 @@ namespace toolbox {
 // Asks the server (one round trip, heard through `quit`); `hasMonitors` says whether it speaks
 // RandR 1.5.
 pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit);
+
+// The main monitor in a GetMonitors reply (all of it, as xcb holds it); `whole` when it names
+// none with an area, or does not hold together (its monitors or their outputs run past its end).
+pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_t& whole);
 
 // Whether the server speaks RandR 1.5, asked with the host's other questions and answered with
 // them: one round trip for all. No question where the server has no RandR.

@@ -1,5 +1,7 @@
 #include "host/x11/RootResources.h"
 
+#include "host/x11/WireBytes.h"
+
 namespace toolbox {
 
 namespace {
@@ -14,6 +16,13 @@ xcb_window_t firstRoot(const X11Connection& x) {
 
 }  // namespace
 
+std::string propertyText(std::span<const uint8_t> reply) {
+    const auto head = readAt<xcb_get_property_reply_t>(reply, 0);
+    // xcb takes the value's length from the server's word alone.
+    if (!head || head->value_len > reply.size() - sizeof(xcb_get_property_reply_t)) return {};
+    return {reinterpret_cast<const char*>(reply.data()) + sizeof(xcb_get_property_reply_t), head->value_len};
+}
+
 xcb_get_property_cookie_t askResources(const X11Connection& x) {
     return xcb_get_property(x.get(), 0, firstRoot(x), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMostWords);
 }
@@ -21,8 +30,7 @@ xcb_get_property_cookie_t askResources(const X11Connection& x) {
 std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit) {
     const auto reply = x.awaitReply<xcb_get_property_reply_t>(asked.sequence, quit);
     if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) return {};
-    return {static_cast<const char*>(xcb_get_property_value(reply.get())),
-            size_t(xcb_get_property_value_length(reply.get()))};
+    return propertyText(replyBytes(*reply));
 }
 
 void watchResources(const X11Connection& x) {

@@ -4,6 +4,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "host/x11/X11Connection.h"
@@ -15,6 +17,9 @@ namespace toolbox {
 xcb_get_property_cookie_t askResources(const X11Connection& x);
 // The answer, as text; empty when the root has none. The wait hears `quit`.
 std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit);
+// The value of a GetProperty reply of format 8 (all of it, as xcb holds it); empty when the
+// length the server gives runs past what it sent.
+std::string propertyText(std::span<const uint8_t> reply);
 // From now on, a change of it comes as a PropertyNotify on the root.
 void watchResources(const X11Connection& x);
 // True when `event` says the database changed.

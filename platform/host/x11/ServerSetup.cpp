@@ -2,21 +2,11 @@
 
 #include <xcb/xcb.h>
 
-#include <cstring>
-#include <optional>
+#include "host/x11/WireBytes.h"
 
 namespace toolbox {
 
 namespace {
-
-// Reads a T at `at`, if all of it lies within `bytes`.
-template <typename T>
-std::optional<T> readAt(std::span<const uint8_t> bytes, size_t at) {
-    if (at > bytes.size() || bytes.size() - at < sizeof(T)) return std::nullopt;
-    T value;
-    std::memcpy(&value, bytes.data() + at, sizeof(T));
-    return value;
-}
 
 size_t padded(size_t n) { return (n + 3) & ~size_t(3); }
 

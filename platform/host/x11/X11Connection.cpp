@@ -93,6 +93,7 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
         // xcb holds the setup as it came: its first eight bytes, then `length` words.
         const auto* setup = xcb_get_setup(connection);
         attempt.malformed = setupFault({reinterpret_cast<const uint8_t*>(setup), 8 + size_t(setup->length) * 4});
+        attempt.screen = screen, attempt.screens = xcb_setup_roots_length(setup);
     }
     cause = connectionCause(attempt);
     if (!cause.empty()) {
