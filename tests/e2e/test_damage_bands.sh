@@ -14,7 +14,7 @@ for manager in bare openbox; do
     start_damage_recorder "$SCRATCH/damage.log"
     start_program
     # Start-up's few updates, then the frames: generous bound for a busy machine.
-    enough() { [ "$(wc -l <"$SCRATCH/damage.log")" -ge $((FRAMES + 10)) ]; }
+    enough() { [ "$(wc -l <"$SCRATCH/damage.log")" -ge $((8 * FRAMES + 10)) ]; }  # a frame updates up to 8 strips
     wait_for 30000 enough || { cat "$SCRATCH/damage.log" "$SCRATCH/program.err" /proc/$PROGRAM_PID/wchan >&2; fail "$manager: only $(wc -l <"$SCRATCH/damage.log") screen updates in 30 s"; }
     end_process "${CLEANUP_PIDS[-1]}"
     frames bands "$SCRATCH/damage.log" $WIDTH $HEIGHT $FRAMES || {

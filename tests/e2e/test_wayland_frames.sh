@@ -18,7 +18,7 @@ damage() {
         split($0, r, " "); printf "%d %d %d %d %d %d\n", t[1], t[1] * 1000 + t[2], r[1], r[2], r[3], r[4] }' \
         "$SCRATCH/requests.log"
 }
-enough() { [ "$(damage | wc -l)" -ge $((FRAMES + 5)) ]; }
+enough() { [ "$(damage | wc -l)" -ge $((8 * FRAMES + 5)) ]; }  # a frame damages up to 8 strips
 wait_for 30000 enough || fail "only $(damage | wc -l) damaged areas in 30 s"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 10000
