@@ -32,10 +32,21 @@ std::array<pixman_box32_t, 4> around(const pixman_box32_t& from, const pixman_bo
              {cut.x2, cut.y1, from.x2, cut.y2}}};
 }
 
+// Boxes worked on at once: a frame's few, with room for each to be cut in four.
+constexpr size_t kMostPieces = 64;
+
 }  // namespace
 
-Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel)
-    : buffer_(std::move(buffer)), unwritten_(bounds()), unwrittenPixel_(pixel) {}
+Surface::Surface(std::unique_ptr<PixelBuffer> buffer) : buffer_(std::move(buffer)) {
+    pieces_.reserve(4 * kMostPieces);
+    scratch_.reserve(4 * kMostPieces);
+}
+
+Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel) : Surface(std::move(buffer)) {
+    unwritten_ = bounds();
+    unwrittenPixel_ = pixel;
+    colours_.paint(unwritten_, pixel);
+}
 
 Surface::Surface(int width, int height, uint32_t pixel)
     : Surface(std::make_unique<MemoryPixels>(width, height), pixel) {}
@@ -87,24 +98,50 @@ void Surface::write(const pixman_box32_t& part, uint32_t pixel) {
                 part.x2 - part.x1, part.y2 - part.y1, pixel);
 }
 
+void Surface::localPieces(std::span<const pixman_box32_t> area, int x, int y) {
+    pieces_.clear();
+    for (const auto& b : area) {
+        if (pieces_.size() == kMostPieces) {
+            // More than a frame's: one box for the rest, which changes() then presents whole.
+            pieces_.back() = hull(pieces_.back(), intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds()));
+            continue;
+        }
+        const pixman_box32_t part = intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds());
+        if (!isEmpty(part)) pieces_.push_back(part);
+    }
+}
+
+std::span<const pixman_box32_t> Surface::changes(std::span<const pixman_box32_t> area, int x, int y,
+                                                 std::vector<pixman_box32_t>& changed) {
+    localPieces(area, x, y);
+    colours_.removeSame(taken_, pieces_, scratch_);
+    changed.clear();
+    for (const auto& b : pieces_) changed.push_back(shifted(b, x, y));
+    taken(area, x, y);
+    return changed;
+}
+
+void Surface::taken(std::span<const pixman_box32_t> area, int x, int y) {
+    for (const auto& b : area) taken_.take(colours_, intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds()));
+}
+
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
     const pixman_box32_t part = intersection(box, bounds());
     if (isEmpty(part)) return;
     if (covers(part, bounds()) && covers(unwritten_, bounds())) {
         unwrittenPixel_ = pixel;
+        colours_.paint(part, pixel);
         return;
     }
-    const pixman_box32_t met = intersection(unwritten_, part);
-    if (pixel == unwrittenPixel_ && !isEmpty(met) && covers(part, bounds())) {
-        // What is unwritten holds that colour already: only the rest is written. Kept to
-        // erasing it all (an update after the screen grew): a frame's fill stays one box,
-        // which a host that tracks what was drawn keeps without allocating.
-        for (const auto& piece : around(part, met))
-            if (!isEmpty(piece)) write(piece, pixel);
-        return;
+    // What is that colour already (a frame's black over the black between the bars, a
+    // never-written part of that colour) is left as it is.
+    pieces_.assign(1, part);
+    colours_.removeColour(pixel, pieces_, scratch_);
+    colours_.paint(part, pixel);
+    for (const auto& piece : pieces_) {
+        claim(piece, PixelBuffer::Drawing::replace);
+        write(piece, pixel);
     }
-    claim(part, PixelBuffer::Drawing::replace);
-    write(part, pixel);
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
@@ -127,6 +164,7 @@ void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int
         return;
     }
     pixman_image_t* origin = source.buffer_->image();
+    colours_.forget(to);
     claim(to, PixelBuffer::Drawing::replace);
     pixman_image_t* target = buffer_->drawable(to, PixelBuffer::Drawing::replace);
     const int width = to.x2 - to.x1, height = to.y2 - to.y1;
@@ -142,6 +180,7 @@ void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int
 pixman_image_t* Surface::drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing) {
     pixman_box32_t part = intersection(area, bounds());
     if (isEmpty(part)) part = {0, 0, 0, 0};
+    colours_.forget(part);
     claim(part, drawing);
     return buffer_->drawable(part, drawing);
 }

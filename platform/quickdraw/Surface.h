@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "quickdraw/ColourMap.h"
 #include "quickdraw/PixelBuffer.h"
 #include "quickdraw/Region.h"
 
@@ -16,7 +19,7 @@ namespace toolbox {
 class Surface {
 public:
     // Pixels in `buffer`, as they are.
-    explicit Surface(std::unique_ptr<PixelBuffer> buffer) : buffer_(std::move(buffer)) {}
+    explicit Surface(std::unique_ptr<PixelBuffer> buffer);
     // Pixels in a buffer a PixelAllocator has just made (all black), to be `pixel` all over.
     // Nothing is written yet: see unwritten_.
     Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel);
@@ -36,7 +39,15 @@ public:
     // The buffer for a host to read from: its memory holds every pixel as it was drawn.
     PixelBuffer& readable();
 
-    // Fills what of the box lies inside the surface.
+    // What of `area` (boxes placed where the surface's top-left pixel lies at (x, y)) may have
+    // other pixels than when it was last taken: into `changed`, in the same place, and taken.
+    // What was never taken, or was drawn other than by a fill, counts as changed.
+    std::span<const pixman_box32_t> changes(std::span<const pixman_box32_t> area, int x, int y,
+                                            std::vector<pixman_box32_t>& changed);
+    // `area` (placed as for changes()) is taken as it is now: the display shows it.
+    void taken(std::span<const pixman_box32_t> area, int x, int y);
+
+    // Fills what of the box lies inside the surface. Only what was not that colour is written.
     void fill(const pixman_box32_t& box, uint32_t pixel);
     // Fills what of the box lies inside both `clip` and the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
@@ -51,7 +62,16 @@ private:
     void claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing);
     void write(const pixman_box32_t& part, uint32_t pixel);
 
+    // The boxes of `area` inside the surface, in its coordinates, into pieces_.
+    void localPieces(std::span<const pixman_box32_t> area, int x, int y);
+
     std::unique_ptr<PixelBuffer> buffer_;
+    // The colours known of the pixels now, and as they were last taken: where both know the
+    // same colour, nothing changed. A frame of bars paints the old band black and the bars
+    // white, and changes only their edges.
+    ColourMap colours_, taken_;
+    // Room for the boxes being worked on, made once.
+    std::vector<pixman_box32_t> pieces_, scratch_;
     // A part of the buffer never written since it was made: its memory is still black, and
     // every pixel there is `unwrittenPixel_`. A new port is one colour all over, and a
     // screen-sized port filled black and presented a band at a time is never written where

@@ -16,6 +16,8 @@ constexpr uint32_t kDesktop = pixelOf(0x5A5A, 0x6E6E, 0x8C8C);
 Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
     : host_(host), screen_(screen), windows_(windows), uniform_(host.background()) {
     windows_.reportTo(*this);
+    // A frame's changes are a few boxes: room for them from the start, kept from frame to frame.
+    changed_.reserve(32);
 }
 
 const Region& Compositor::screenArea() {
@@ -60,7 +62,7 @@ void Compositor::flush(Window& window, const Region* area) {
         presentPending();
         return;
     }
-    present(window, flushed_);
+    present(window, flushed_, Presenting::changes);
 }
 
 void Compositor::presentPending() {
@@ -85,7 +87,7 @@ void Compositor::presentComposed() {
         part.intersect(w->visible());
         part.intersect(Region::fromRect(w->content()));
         if (part.empty()) continue;
-        present(*w, part);
+        present(*w, part, Presenting::all);
         rest.subtract(part);
     }
     if (rest.empty()) return;
@@ -111,16 +113,24 @@ void Compositor::compose(const Region& area) {
     if (overlay_) overlay_(screen, area);
 }
 
-void Compositor::present(Window& window, const Region& area) {
+void Compositor::present(Window& window, const Region& area, Presenting what) {
     if (area.empty()) return;
     Surface& pixels = window.port().pixels();
-    const auto solid = pixels.solid();
-    // The screen shows these pixels already (the host's background, before the first frame).
-    if (solid && uniform_ == solid) return;
     const Scale scale = screen_.scale();
     const int x = scale.toDevice(window.content().left), y = scale.toDevice(window.content().top);
+    std::span<const pixman_box32_t> boxes = toDevice(area, {x, y, x + pixels.width(), y + pixels.height()});
+    const auto solid = pixels.solid();
+    // The screen shows these pixels already (the host's background, before the first frame).
+    if (solid && uniform_ == solid) {
+        pixels.taken(boxes, x, y);
+        return;
+    }
+    if (what == Presenting::changes)
+        boxes = pixels.changes(boxes, x, y, changed_);
+    else
+        pixels.taken(boxes, x, y);
     try {
-        host_.present(pixels.readable(), x, y, toDevice(area, {x, y, x + pixels.width(), y + pixels.height()}));
+        if (!boxes.empty()) host_.present(pixels.readable(), x, y, boxes);
     } catch (const std::bad_alloc&) {
         // A host may compose in a buffer of its own, made when first needed.
         outOfMemory("present to the display");

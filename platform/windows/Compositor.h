@@ -47,7 +47,11 @@ private:
     void presentComposed();
     // Composes the pending area that no window's content shows in.
     void compose(const Region& area);
-    void present(Window& window, const Region& area);
+    // Presents `area` of the window's content: only what changed in it since it was last
+    // presented from the port, when the screen shows the port there as it was then (a
+    // flush); all of it when the screen may show anything else there.
+    enum class Presenting { changes, all };
+    void present(Window& window, const Region& area, Presenting what);
     // The screen's bounds, as a region in `scratch_`.
     const Region& screenArea();
     // The area's boxes in device pixels, as far as they lie inside `source` (device pixels):
@@ -62,7 +66,7 @@ private:
     Region pending_;
     Region flushed_;
     Region scratch_;
-    std::vector<pixman_box32_t> deviceBoxes_;
+    std::vector<pixman_box32_t> deviceBoxes_, changed_;
     // The one colour all of the screen shows, while it shows one: at first the host's
     // background, until something else is presented.
     std::optional<uint32_t> uniform_;

@@ -3,11 +3,14 @@
 
 The model: the first bar's left edge i runs 0, 15, 30, ... and turns back at the screen's
 right side (exactly as the program's timer routine moves it); each frame paints four bars
-50 wide, 100 apart, and puts on the screen the band from i - 50 to i + 400, clipped.
+50 wide, 100 apart, and flushes the band from i - 50 to i + 400, clipped; what reaches the
+screen of it is what changed: the columns white in one frame and black in the one before, or
+the other way round (the bars themselves, over the black screen, at the first frame).
 
   frames.py bands LOG WIDTH HEIGHT MIN_FRAMES   the damage record shows the window's map (the
-                                                whole screen, once), then only the model's
-                                                bands, in order, about twenty a second
+                                                whole screen, once), then of each model frame
+                                                in order exactly the pixels it changed,
+                                                about twenty frames a second
   frames.py order LOG WIDTH HEIGHT MIN_FRAMES   the same but for the cadence, and any number
                                                 of whole-screen updates first
   frames.py shot IMAGE [SCALE]                  the screenshot (XWD or binary PPM) is black with
@@ -77,6 +80,29 @@ def band(i, width, height):
     return (x1, 0, x2 - x1, height)
 
 
+def changed(before, i, width):
+    """The columns one frame at position i changes, after one at `before` (None: a black
+    screen), as runs [x1, x2)."""
+    was = set() if before is None else {x for a, b in bars(before, width) for x in range(a, b)}
+    now = {x for a, b in bars(i, width) for x in range(a, b)}
+    runs = []
+    for x in sorted(was ^ now):
+        if runs and runs[-1][1] == x:
+            runs[-1][1] = x + 1
+        else:
+            runs.append([x, x + 1])
+    return [tuple(r) for r in runs]
+
+
+def coverage(rects):
+    """How many rows of each column the rectangles cover, a column to its count."""
+    rows = {}
+    for x, _, w, h in rects:
+        for c in range(x, x + w):
+            rows[c] = rows.get(c, 0) + h
+    return rows
+
+
 def bars(i, width):
     """The white runs [x1, x2) of row pixels one frame at position i leaves on the screen."""
     runs = [clipped(i + 100 * k, i + 100 * k + 50, width) for k in range(4)]
@@ -119,30 +145,53 @@ def split_startup(rects, width, height, only_map=False):
     return rects[:first], rects[first:]
 
 
-def check_order(frames, width, height, first=0):
-    """Every update after start-up is the next model frame's band, from frame `first` on."""
-    model = itertools.islice(positions(width), first, None)
-    for k, ((_, _, got), i) in enumerate(zip(frames, model), start=first):
-        want = band(i, width, height)
-        if got != want:
-            raise Mismatch(f"update {k - first} after start-up is {got}; frame {k} (i = {i}) puts {want} on the screen")
+def frame_rects(rects):
+    """The rectangles of each frame: one frame's reach the server together, frames come 50 ms
+    apart."""
+    frames = []
+    for server_ms, client_us, rect in rects:
+        if frames and server_ms - frames[-1][0] < FRAME_MS // 2:
+            frames[-1][2].append(rect)
+        else:
+            frames.append((server_ms, client_us, [rect]))
+    return frames
+
+
+def check_order(frames, width, height, first=0, bands=False):
+    """Each frame after start-up updates exactly the pixels the next model frame changes, at
+    full height, from frame `first` on (the screen showing the frame before it, or black for
+    the first of all); with `bands`, its whole band (as the limit does)."""
+    model = list(itertools.islice(motion(width), 0, first + len(frames)))
+    for k, (_, _, got) in enumerate(frames, start=first):
+        i = model[k][0]
+        if bands:
+            x1, _, w, _ = band(i, width, height)
+            runs = [(x1, x1 + w)]
+        else:
+            runs = changed(model[k - 1][0] if k else None, i, width)
+        # An X server's DAMAGE tells of a Present copy as the update region's extents, though
+        # the copy is clipped to the region: one rectangle around the changed columns.
+        around = [(runs[0][0], 0, runs[-1][1] - runs[0][0], height)] if runs else []
+        if coverage(got) != {x: height for a, b in runs for x in range(a, b)} and got != around:
+            raise Mismatch(f"frame {k} (i = {i}) updates {got}; it changes columns {runs} at full height")
 
 
 def check_bands(path, width, height, min_frames, cadence=True):
     # The X servers here show the map of barslide's own window; the Wayland test's show the
     # compositor's, which repaints its output as it likes.
-    startup, frames = split_startup(read_damage(path), width, height, only_map=cadence)
+    startup, updates = split_startup(read_damage(path), width, height, only_map=cadence)
+    frames = frame_rects(updates)
     if len(frames) < min_frames:
         raise Mismatch(f"only {len(frames)} frames recorded, wanted at least {min_frames}")
     check_order(frames, width, height)
     if not cadence:
-        print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} bands in the model's order")
+        print(f"{len(startup)} start-up update(s) of the whole screen, then {len(frames)} frames' changes in the model's order")
         return
     span_ms = frames[-1][0] - frames[0][0]
     rate = (len(frames) - 1) * 1000.0 / span_ms
     if not 18.0 <= rate <= 22.0:
         raise Mismatch(f"{rate:.2f} frames a second, wanted about 20")
-    print(f"{len(startup)} start-up update(s) of the whole screen (the map), then {len(frames)} bands in the model's order, "
+    print(f"{len(startup)} start-up update(s) of the whole screen (the map), then {len(frames)} frames' changes in the model's order, "
           f"{rate:.2f} a second")
 
 
@@ -288,7 +337,8 @@ def stats(path, width, height, seconds, cpu_ticks, ticks_per_s):
     """Figures for the frames of the first SECONDS seconds. The window opens half a frame
     before the first frame, so that a frame due on its edge is not counted by the rounding of
     the server's whole-millisecond clock."""
-    _, frames = split_startup(read_damage(path), width, height)
+    _, updates = split_startup(read_damage(path), width, height)
+    frames = frame_rects(updates)
     t0 = frames[0][0] - FRAME_MS // 2
     window = [f for f in frames if f[0] - t0 < seconds * 1000]
     check_order(window, width, height)
@@ -301,7 +351,7 @@ def stats(path, width, height, seconds, cpu_ticks, ticks_per_s):
     lateness = [t - FRAME_MS * k for k, t in enumerate(server_ms)]
     edge = max(1, len(lateness) // 10)
     drift = statistics.median(lateness[-edge:]) - statistics.median(lateness[:edge])
-    area = statistics.mean(w * h for _, _, (_, _, w, h) in window)
+    area = statistics.mean(sum(w * h for _, _, w, h in f[2]) for f in window)
     print(f"screen                           {width}x{height}")
     print(f"frames in {seconds} s                  {len(window)} (target {seconds * 1000 // FRAME_MS}), "
           f"all in the model's order")

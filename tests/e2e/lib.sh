@@ -312,14 +312,13 @@ start_program_on_display() {
 # What the program wrote to stderr but for the protocol log.
 program_said() { grep -v '^\[' "$SCRATCH/program.err" || true; }
 
-# How many frames have been presented so far: screen updates in the DAMAGE record, or areas the
-# commits damaged in the protocol log.
-frames_presented() {
-    if [ "$DISPLAY_HOST" = x11 ]; then
-        wc -l <"$DAMAGE_LOG"
-    else
-        grep -c -- '-> wl_surface@[0-9]*\.damage_buffer(' "$SCRATCH/program.err" || true
-    fi
+# How many frames have been presented so far, in the DAMAGE record or the protocol log.
+frames_presented() { presented_areas | count_frames; }
+
+# The frames in a record of damaged areas (lines of server ms, client µs, x, y, w, h; FILE or
+# standard input): a frame's areas come together, frames 50 ms apart.
+count_frames() {
+    awk 'NR == 1 || $1 - start >= 25 { frames++; start = $1 } END { print frames + 0 }' "$@"
 }
 
 # The frames' damaged areas as the damage recorder writes them (second, ms, x, y, w, h).

@@ -12,8 +12,8 @@ start_openbox
 start_damage_recorder "$SCRATCH/damage.log"
 start_program
 # Start-up's few updates, then the frames: generous bound for a busy machine.
-enough() { [ "$(wc -l <"$SCRATCH/damage.log")" -ge $((FRAMES + 10)) ]; }
-wait_for 30000 enough || { cat "$SCRATCH/damage.log" "$SCRATCH/program.err" /proc/$PROGRAM_PID/wchan >&2; fail "only $(wc -l <"$SCRATCH/damage.log") screen updates in 30 s"; }
+enough() { [ "$(count_frames "$SCRATCH/damage.log")" -ge $((FRAMES + 10)) ]; }
+wait_for 30000 enough || { cat "$SCRATCH/damage.log" "$SCRATCH/program.err" /proc/$PROGRAM_PID/wchan >&2; fail "only $(count_frames "$SCRATCH/damage.log") frames in 30 s"; }
 end_process "${CLEANUP_PIDS[-1]}"
 frames bands "$SCRATCH/damage.log" $WIDTH $HEIGHT $FRAMES || {
     head -n 20 "$SCRATCH/damage.log" >&2

@@ -42,8 +42,8 @@ row_first_band() {
     echo "first band presented; the screen shows the bars at i = $i"
 }
 
-# The frames presented are the model's bands, one after the other, in its order (after start-up's
-# whole screen), and the screen shows the bars at a new place. The 640-pixel screen makes the
+# Each frame presented is what the model's next frame changes, one after the other, in its order
+# (after start-up's whole screen), and the screen shows the bars at a new place. The 640-pixel screen makes the
 # bars turn at both edges within three seconds. On X11, where the DAMAGE record has the times,
 # about twenty a second too.
 row_bars_follow_model() {
@@ -60,10 +60,10 @@ row_bars_follow_model() {
     if [ "$1" = x11 ]; then check=bands; else check=order; fi
     frames "$check" "$SCRATCH/areas.log" 640 480 $frames || {
         head -n 20 "$SCRATCH/areas.log" >&2
-        fail "the frames presented are not the model's bands"
+        fail "the frames presented are not what the model's frames change"
     }
     quit_cleanly
-    echo "$(wc -l <"$SCRATCH/areas.log") areas presented as the model's bands; the bars moved from i = $first to $now"
+    echo "$(wc -l <"$SCRATCH/areas.log") areas presented as the model's frames change; the bars moved from i = $first to $now"
 }
 
 # A display server stopped (SIGSTOP) for a second, which holds every frame's pixels, and then

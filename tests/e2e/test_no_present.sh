@@ -11,7 +11,7 @@ start_xvfb ${WIDTH}x${HEIGHT}
 start_damage_recorder "$SCRATCH/damage.log"
 LD_PRELOAD="$HELPERS/held_signals.so" HELD_HIDE_PRESENT=1 HELD_MS=0 HELD_LOG="$SCRATCH/held.log" start_program
 start_present_recorder "$PROGRAM_PID" "$SCRATCH/present.log"
-enough() { [ "$(wc -l <"$SCRATCH/damage.log")" -ge $((FRAMES + 10)) ]; }
+enough() { [ "$(wc -l <"$SCRATCH/damage.log")" -ge $((8 * FRAMES + 10)) ]; }  # a frame updates up to 8 strips
 wait_for 30000 enough || fail "only $(wc -l <"$SCRATCH/damage.log") screen updates in 30 s"
 end_process "${CLEANUP_PIDS[0]}"
 end_process "$PRESENT_RECORDER_PID"

@@ -65,12 +65,16 @@ TEST_F(AnimationTest, TheFirstFrame) {
     EXPECT_EQ(band.bottom, 480);
     for (int x = 0; x < 640; ++x) EXPECT_EQ(white(x), x < 350 && x % 100 < 50) << x;
     ASSERT_EQ(host().presents().size(), 1u);
+    // Of the band, what changed on the black screen: the bars.
     const auto& presented = host().presents().back().boxes;
-    ASSERT_EQ(presented.size(), 1u);
-    EXPECT_EQ(presented[0].x1, 0);
-    EXPECT_EQ(presented[0].x2, 400);
-    EXPECT_EQ(presented[0].y1, 0);
-    EXPECT_EQ(presented[0].y2, 480);
+    ASSERT_EQ(presented.size(), 4u);
+    for (const auto& b : presented) {
+        EXPECT_EQ(b.x1 % 100, 0);
+        EXPECT_EQ(b.x2, b.x1 + 50);
+        EXPECT_EQ(b.y1, 0);
+        EXPECT_EQ(b.y2, 480);
+    }
+    EXPECT_EQ(host().presents().back().extents.x2, 350);
     EXPECT_EQ(frame().left + 50, 15) << "then i = 15";
 }
 
@@ -152,7 +156,8 @@ TEST_F(AnimationTest, TheTimerDrawsAFrameEveryFiftyMilliseconds) {
     ASSERT_EQ(host().presents().size(), 20u);
     for (size_t k = 0; k < 20; ++k) {
         EXPECT_EQ(host().presents()[k].when - begin, k * std::chrono::milliseconds(50));
-        EXPECT_EQ(host().presents()[k].extents.x2, std::min(640, int(15 * k) + 400));
+        // The last bar's leading edge: what changed ends there.
+        EXPECT_EQ(host().presents()[k].extents.x2, int(15 * k) + 350);
     }
 }
 
@@ -290,11 +295,12 @@ TEST(StartUp, TheFirstPresentIsTheFirstBand) {
     EventRecord e;
     WaitNextEvent(everyEvent, &e, 1, nullptr);  // the first frame
     ASSERT_EQ(host.presents().size(), 1u);
-    const auto& first = host.presents().front().boxes;
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].x1, 0);
-    EXPECT_EQ(first[0].x2, 400);
-    EXPECT_EQ(first[0].y2, 1080);
+    // Of the band, what changed: the bars.
+    const auto& first = host.presents().front().extents;
+    EXPECT_EQ(host.presents().front().boxes.size(), 4u);
+    EXPECT_EQ(first.x1, 0);
+    EXPECT_EQ(first.x2, 350);
+    EXPECT_EQ(first.y2, 1080);
     EXPECT_EQ(host.written, 4 * 50 * 1080) << "the four bars";
     for (int x : {25, 75, 399, 1919}) EXPECT_EQ(host.pixel(x, 540), x % 100 < 50 && x < 350 ? 0xFFFFFFFFu : 0xFF000000u);
 }

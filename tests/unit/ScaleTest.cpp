@@ -1,6 +1,7 @@
 // The program at the output's scale: its points on device pixels, each edge rounded once, its
 // alert's text rasterised at the device's resolution, and the alert centred again when the
 // screen changes under it.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
@@ -46,7 +47,6 @@ struct Bars {
     const char* name;
     double scale;
     std::vector<Columns> first;  // the first frame's bars, device columns
-    int bandWidth;           // a band away from the edges, device pixels
 };
 
 void PrintTo(const Bars& c, std::ostream* os) { *os << c.name; }
@@ -60,7 +60,7 @@ int nearestPixel(int points, double scale) { return static_cast<int>(std::floor(
 }  // namespace
 
 // Frame by frame, every bar's edge is its point edge times the scale, rounded, on every row,
-// and the band presented is the band's points so converted.
+// and what is presented is the columns that changed, so converted.
 TEST_P(ScaledBarsTest, EveryEdgeOnItsNearestDevicePixel) {
     const Bars& c = GetParam();
     const Scale scale(c.scale);
@@ -80,23 +80,35 @@ TEST_P(ScaledBarsTest, EveryEdgeOnItsNearestDevicePixel) {
         }
         EXPECT_EQ(whiteRuns(host(), deviceWidth, 0), expected);
         EXPECT_EQ(whiteRuns(host(), deviceWidth, deviceHeight - 1), expected);
-        ASSERT_FALSE(host().presents().empty());
-        const auto& band = host().presents().back().extents;
-        EXPECT_EQ(band.x1, nearestPixel(std::max(i - 50, 0), c.scale));
-        EXPECT_EQ(band.x2, nearestPixel(i + 400, c.scale));
-        EXPECT_EQ(band.y1, 0);
-        EXPECT_EQ(band.y2, deviceHeight);
-        if (i >= 50) {
-            EXPECT_EQ(band.x2 - band.x1, c.bandWidth);
+        // What is presented is what changed: the bars on the black screen, then the strip
+        // each bar leaves and the strip it takes, in whole device columns at full height.
+        std::vector<Columns> changed;
+        for (int k = 0; k < 4; ++k) {
+            const int bar = i + 100 * k;
+            if (frame == 0) {
+                changed.push_back({nearestPixel(bar, c.scale), nearestPixel(bar + 50, c.scale)});
+            } else {
+                changed.push_back({nearestPixel(bar - 15, c.scale), nearestPixel(bar, c.scale)});
+                changed.push_back({nearestPixel(bar + 35, c.scale), nearestPixel(bar + 50, c.scale)});
+            }
         }
+        ASSERT_EQ(host().presents().size(), size_t(frame + 1));
+        std::vector<Columns> presented;
+        for (const auto& b : host().presents().back().boxes) {
+            EXPECT_EQ(b.y1, 0);
+            EXPECT_EQ(b.y2, deviceHeight);
+            presented.push_back({b.x1, b.x2});
+        }
+        std::sort(presented.begin(), presented.end(), [](const Columns& a, const Columns& b) { return a.x1 < b.x1; });
+        EXPECT_EQ(presented, changed);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Scales, ScaledBarsTest,
-    ::testing::Values(Bars{"One", 1, {{0, 50}, {100, 150}, {200, 250}, {300, 350}}, 450},
-                      Bars{"Two", 2, {{0, 100}, {200, 300}, {400, 500}, {600, 700}}, 900},
-                      Bars{"OneAndAHalf", 1.5, {{0, 75}, {150, 225}, {300, 375}, {450, 525}}, 675}),
+    ::testing::Values(Bars{"One", 1, {{0, 50}, {100, 150}, {200, 250}, {300, 350}}},
+                      Bars{"Two", 2, {{0, 100}, {200, 300}, {400, 500}, {600, 700}}},
+                      Bars{"OneAndAHalf", 1.5, {{0, 75}, {150, 225}, {300, 375}, {450, 525}}}),
     caseName);
 
 namespace {

@@ -119,10 +119,10 @@ TEST(UnwrittenPixels, ABlackPortIsWrittenOnlyWhereItIsNotBlack) {
     EXPECT_EQ(port.pixel(125, 500), kWhitePixel);
     EXPECT_EQ(port.pixel(1919, 1079), kBlackPixel);
     port.fill({0, 0, 400, 1080}, kBlackPixel);  // the next frame clears the last one's band
-    EXPECT_EQ(pixelsIn(written), 4 * 50 * 1080 + 400 * 1080);
-    // An update after a screen change erases the whole port: what was written only.
+    EXPECT_EQ(pixelsIn(written), 2 * 4 * 50 * 1080) << "the bars only: the rest is black";
+    // An update after a screen change erases the whole port: black already.
     port.fill({0, 0, 1920, 1080}, kBlackPixel);
-    EXPECT_EQ(pixelsIn(written), 4 * 50 * 1080 + 2 * 400 * 1080);
+    EXPECT_EQ(pixelsIn(written), 2 * 4 * 50 * 1080);
     EXPECT_EQ(port.pixel(125, 500), kBlackPixel);
 }
 

@@ -16,8 +16,31 @@ namespace {
 
 // The rows a put gathers at most: well inside the parts one write takes (IOV_MAX, 1024).
 constexpr size_t kRowsPerPut = 256;
+// The rectangles one fill request carries at most: well inside the smallest request a server
+// takes (4096 words).
+constexpr size_t kRectanglesPerFill = 500;
+
+// The colour of every pixel of `box` (`shown` bits of it), if it is one.
+std::optional<uint32_t> oneColour(pixman_image_t* image, const pixman_box32_t& box, int x, int y, uint32_t shown) {
+    const auto* bits = pixman_image_get_data(image);
+    const int stride = pixman_image_get_stride(image) / 4;
+    const uint32_t pixel = bits[ptrdiff_t(box.y1 - y) * stride + (box.x1 - x)] & shown;
+    for (int row = box.y1; row < box.y2; ++row) {
+        const uint32_t* p = bits + ptrdiff_t(row - y) * stride + (box.x1 - x);
+        uint32_t differ = 0;
+        for (int i = 0; i < box.x2 - box.x1; ++i) differ |= (p[i] & shown) ^ pixel;
+        if (differ) return std::nullopt;
+    }
+    return pixel;
+}
 
 }  // namespace
+
+X11Puts::X11Puts(X11Connection& x, const X11Window& window) : x_(x), window_(window) {
+    // Room for a frame's fills from the start.
+    fills_.reserve(64);
+    rectangles_.reserve(64);
+}
 
 std::optional<uint32_t> X11Puts::put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
                                      const pixman_box32_t& screen, bool first) {
@@ -44,25 +67,60 @@ uint32_t X11Puts::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x
 
 std::optional<uint32_t> X11Puts::putChanges(const X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
                                             const pixman_box32_t& screen, bool first) {
+    // The bits of a pixel the window shows: not the padding byte of a depth-24 one.
+    const uint32_t shown = window_.depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu;
     // Until the first present the window shows its background all over; a window of a new
     // size may still show anything that was put in it before the server told of the size.
     if (!sent_ || sent_->width() != screen.x2 || sent_->height() != screen.y2)
         sent_ = std::make_unique<SentPixels>(screen.x2, screen.y2,
-                                             first ? std::optional<uint32_t>(kBlackPixel) : std::nullopt,
-                                             window_.depth() == 32 ? 0xFFFFFFFFu : 0x00FFFFFFu);
+                                             first ? std::optional<uint32_t>(kBlackPixel) : std::nullopt, shown);
     std::optional<uint32_t> whole;
     for (const auto& part : parts) {
         std::optional<uint32_t> firstPut;
+        fills_.clear();
         const bool all = sent_->send(pixels.image(), x, y, part, [&](const pixman_box32_t& changed) {
+            // A strip the bars leave or take is one colour: a fill of a few bytes instead
+            // of its pixels.
+            if (const auto pixel = oneColour(pixels.image(), changed, x, y, shown)) {
+                fills_.push_back({{int16_t(changed.x1), int16_t(changed.y1), uint16_t(changed.x2 - changed.x1),
+                                   uint16_t(changed.y2 - changed.y1)},
+                                  *pixel});
+                return;
+            }
             const uint32_t sequence = putRows(pixels, changed, x, y);
             if (!firstPut) firstPut = sequence;
         });
+        if (const auto sequence = sendFills(); sequence && !firstPut) firstPut = sequence;
         // An exposure the server made before a put that sent all of the window, or before
         // the first put of all, is made good by it: the window showed its background then,
         // as what was sent says.
         if (firstPut && ((all && sameBox(part, screen)) || (first && &part == &parts.front()))) whole = *firstPut;
     }
     return whole;
+}
+
+std::optional<uint32_t> X11Puts::sendFills() {
+    if (fills_.empty()) return std::nullopt;
+    // The boxes of one send are apart from each other: in any order, they fill the same.
+    std::sort(fills_.begin(), fills_.end(), [](const Fill& a, const Fill& b) { return a.pixel < b.pixel; });
+    xcb_connection_t* c = x_.get();
+    std::optional<uint32_t> first;
+    for (size_t i = 0; i < fills_.size();) {
+        const uint32_t pixel = fills_[i].pixel;
+        rectangles_.clear();
+        for (; i < fills_.size() && fills_[i].pixel == pixel && rectangles_.size() < kRectanglesPerFill; ++i)
+            rectangles_.push_back(fills_[i].rectangle);
+        if (foreground_ != pixel) {
+            const uint32_t sequence = xcb_change_gc(c, window_.gc(), XCB_GC_FOREGROUND, &pixel).sequence;
+            if (!first) first = sequence;
+            foreground_ = pixel;
+        }
+        const uint32_t sequence =
+            xcb_poly_fill_rectangle(c, window_.id(), window_.gc(), uint32_t(rectangles_.size()), rectangles_.data())
+                .sequence;
+        if (!first) first = sequence;
+    }
+    return first;
 }
 
 uint32_t X11Puts::putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y) {

@@ -1,6 +1,6 @@
 // The pixels put into the window where the server does not take them through Present: read
 // from the ports' shared memory where it can reach it, else sent with the requests, only what
-// differs from what it was sent before.
+// differs from what it was sent before, and what of that is one colour as a fill of it.
 #pragma once
 
 #include <pixman.h>
@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "host/x11/SentPixels.h"
 #include "host/x11/X11Connection.h"
@@ -19,7 +20,7 @@ namespace toolbox {
 
 class X11Puts {
 public:
-    X11Puts(X11Connection& x, const X11Window& window) : x_(x), window_(window) {}
+    X11Puts(X11Connection& x, const X11Window& window);
 
     // Puts `parts` (inside `screen`, the window's pixels) of `pixels`, whose top-left pixel
     // lies at (`x`, `y`); `first` for the window's first present of all. The number of the
@@ -40,11 +41,23 @@ private:
                                        const pixman_box32_t& screen, bool first);
     // Sends the pixels with the requests; the number of the first of them.
     uint32_t putRows(const X11Pixels& pixels, const pixman_box32_t& box, int x, int y);
+    // Sends the boxes gathered in fills_, one fill request for each colour; the number of the
+    // first request.
+    std::optional<uint32_t> sendFills();
 
+    struct Fill {
+        xcb_rectangle_t rectangle;
+        uint32_t pixel;
+    };
     X11Connection& x_;
     const X11Window& window_;
     // Only where the server cannot read the ports' memory.
     std::unique_ptr<SentPixels> sent_;
+    // The changed boxes of one colour, sent as fills; kept with their room.
+    std::vector<Fill> fills_;
+    std::vector<xcb_rectangle_t> rectangles_;
+    // The colour the window's graphics context fills with, once one was set.
+    std::optional<uint32_t> foreground_;
 };
 
 }  // namespace toolbox
