@@ -251,7 +251,13 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     return std::nullopt;
 }
 
-void X11Host::windowGone() const {
+void X11Host::windowGone() {
+    // A screen saver ends its hack with SIGTERM and then takes its window away: both are
+    // there when the process next looks, and the quit is what the owner meant.
+    if (signals_.take()) {
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", window_->id());
     fatal(std::string("the window ") + id + " handed over went away");

@@ -49,7 +49,7 @@ private:
     // Into the window HANDED names ("root" or an id), or into one of our own when it is null.
     bool start(const char* handed, std::string& cause);
     void startExtensions(bool suspendScreenSaver);
-    [[noreturn]] void windowGone() const;
+    [[noreturn]] void windowGone();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
     void followMonitors();
     // The scale the resources now tell, and the screen that comes with it if it changed.
