@@ -49,6 +49,18 @@ install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} C
 install(TARGETS wayland_host_module LIBRARY DESTINATION ${BARSLIDE_MODULE_DIR} COMPONENT debian_program
         EXCLUDE_FROM_ALL)
 
+# xscreensaver's hack: the description its settings read, and the program in the folder it puts
+# first in a hack's PATH (on Debian, /usr/libexec/xscreensaver), as a link to where it is
+# installed.
+install(FILES ${BARSLIDE_DATA_DIR}/barslide.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+        COMPONENT data)
+file(MAKE_DIRECTORY ${BARSLIDE_STAGE_DIR}/bin ${BARSLIDE_STAGE_DIR}/games)
+file(CREATE_LINK ../../${CMAKE_INSTALL_BINDIR}/barslide ${BARSLIDE_STAGE_DIR}/bin/barslide SYMBOLIC)
+file(CREATE_LINK ../../games/barslide ${BARSLIDE_STAGE_DIR}/games/barslide SYMBOLIC)
+install(FILES ${BARSLIDE_STAGE_DIR}/bin/barslide DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver COMPONENT program)
+install(FILES ${BARSLIDE_STAGE_DIR}/games/barslide DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+        COMPONENT debian_program EXCLUDE_FROM_ALL)
+
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT data)
 install(FILES ${BARSLIDE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT data)
