@@ -66,22 +66,45 @@ std::optional<unsigned long> windowId(std::string_view text) {
     return id;
 }
 
-// The X11 host draws into the window BARSLIDE_WINDOW names ("root", or an id) instead of
-// making its own. This file lies below the hosts, which cannot be handed anything before the
-// first Toolbox call makes one: the environment, which the host table reads already, carries
-// the choice, and only this decides it.
-void handWindow(const char* option, const char* value) {
+bool isRoot(std::string_view option) { return option == "-root" || option == "--root"; }
+bool isWindowId(std::string_view option) { return option == "-window-id" || option == "--window-id"; }
+
+std::string windowIdOf(const char* option, const char* value) {
+    const auto id = windowId(value);
+    if (!id) {
+        std::fprintf(stderr, "%s: %s takes a window id, decimal or 0x hex, not '%s' (see %s --help)\n",
+                     program::kName, option, toolbox::printable(value).c_str(), program::kName);
+        std::exit(kBadArgument);
+    }
+    return std::to_string(*id);
+}
+
+// -window-id ID and -root, each also with two dashes, in any number and order: xscreensaver
+// starts a hack with --root, and its settings' preview adds --window-id ID to that. An id
+// given wins, then XSCREENSAVER_WINDOW, then the root. The X11 host draws into the window
+// BARSLIDE_WINDOW names ("root", or an id) instead of making its own. This file lies below
+// the hosts, which cannot be handed anything before the first Toolbox call makes one: the
+// environment, which the host table reads already, carries the choice, and only this
+// decides it.
+void handWindow(int argc, char* argv[]) {
     std::string chosen;
-    const char* saver = std::getenv("XSCREENSAVER_WINDOW");
-    if (value) {
-        const auto id = windowId(value);
-        if (!id) {
-            std::fprintf(stderr, "%s: %s takes a window id, decimal or 0x hex, not '%s' (see %s --help)\n",
-                         program::kName, option, toolbox::printable(value).c_str(), program::kName);
+    bool root = false;
+    for (int i = 1; i < argc; ++i) {
+        if (isRoot(argv[i])) {
+            root = true;
+        } else if (!isWindowId(argv[i])) {
+            refuse("unexpected", argv[i]);
+        } else if (i + 1 == argc) {
+            std::fprintf(stderr, "%s: no window id after '%s' (see %s --help)\n", program::kName, argv[i],
+                         program::kName);
             std::exit(kBadArgument);
+        } else {
+            chosen = windowIdOf(argv[i], argv[i + 1]);
+            ++i;
         }
-        chosen = std::to_string(*id);
-    } else if (saver && *saver) {
+    }
+    const char* saver = std::getenv("XSCREENSAVER_WINDOW");
+    if (chosen.empty() && saver && *saver) {
         const auto id = windowId(saver);
         if (!id) {
             std::fprintf(stderr, "%s: XSCREENSAVER_WINDOW='%s' names no window\n", program::kName,
@@ -89,35 +112,17 @@ void handWindow(const char* option, const char* value) {
             std::exit(EXIT_FAILURE);
         }
         chosen = std::to_string(*id);
-    } else if (option) {
-        chosen = "root";
     }
+    if (chosen.empty() && root) chosen = "root";
     if (chosen.empty() ? unsetenv("BARSLIDE_WINDOW") != 0 : setenv("BARSLIDE_WINDOW", chosen.c_str(), 1) != 0) {
         std::fprintf(stderr, "%s: cannot set the environment: %s\n", program::kName, std::strerror(errno));
         std::exit(EXIT_FAILURE);
     }
 }
 
-// -window-id ID, -root, each also with two dashes: a screen saver's ways of handing its window
-// over. Returns whether argv[1] is one of them, taken.
-bool takeWindowOption(int argc, char* argv[]) {
-    const std::string_view option = argv[1];
-    const bool root = option == "-root" || option == "--root";
-    if (!root && option != "-window-id" && option != "--window-id") return false;
-    const int used = root ? 2 : 3;
-    if (!root && argc < 3) {
-        std::fprintf(stderr, "%s: no window id after '%s' (see %s --help)\n", program::kName, argv[1], program::kName);
-        std::exit(kBadArgument);
-    }
-    if (argc > used) refuse("unexpected", argv[used]);
-    handWindow(argv[1], root ? nullptr : argv[2]);
-    return true;
-}
-
 // Returns only when the program is to run.
 void answerCommandLine(int argc, char* argv[]) {
-    if (argc < 2) return handWindow(nullptr, nullptr);
-    if (takeWindowOption(argc, argv)) return;
+    if (argc < 2 || isRoot(argv[1]) || isWindowId(argv[1])) return handWindow(argc, argv);
     const std::string_view option = argv[1];
     if (option != "--help" && option != "--version") refuse("unknown", argv[1]);
     if (argc > 2) refuse("unexpected", argv[2]);

@@ -23,7 +23,8 @@ cases=(
     "-window-id 12a;2;;12a"
     "--window-id;2;;--window-id"
     "-root extra;2;;extra"
-    "-window-id 0x200001 -root;2;;-root"
+    "-root --bogus;2;;--bogus"
+    "--root -window-id 12 --window-id foo;2;;foo"
 )
 help_words=(Ctrl+I Ctrl+Q Ctrl+. Super 'Exit status' DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR BARSLIDE_BACKEND)
 
