@@ -70,7 +70,10 @@ bool X11Window::take(xcb_window_t window, pixman_box32_t& size, std::string& cau
     // Its size as the owner changes it, and its end. Chosen before its geometry is asked for:
     // a window that is there to answer will tell when it goes. Key and button presses stay
     // the owner's (only one client may take a window's buttons).
-    const uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // The mask is this client's one for the window: on the root it keeps the property changes
+    // that tell the resources (and the scale) changed.
+    if (window == x_.screen()->root) events |= XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
     const auto geometryQuestion = xcb_get_geometry(c, window);
     const auto attributesQuestion = xcb_get_window_attributes(c, window);
