@@ -66,10 +66,12 @@ wait_for 10000 process_gone "$HACK_PID" || fail "barslide still runs once xscree
 saver xscreensaver-settings >"$SCRATCH/settings.log" 2>&1 &
 CLEANUP_PIDS+=($!)
 settings=$!
-# Sets HACK_PID and HACK_WINDOW from the barslide the preview runs, once it runs.
+# Sets HACK_PID and HACK_WINDOW from the barslide the preview runs, once it runs (on this
+# display: other runs of this test may have theirs).
 preview_runs() {
     local pid arguments
     for pid in $(pgrep -u "$user" -x barslide); do
+        grep -qzx "DISPLAY=$DISPLAY" "/proc/$pid/environ" 2>/dev/null || continue
         arguments=$(tr '\0' ' ' <"/proc/$pid/cmdline") || continue
         [[ $arguments =~ --window-id\ (0x[0-9A-Fa-f]+) ]] || continue
         HACK_PID=$pid HACK_WINDOW=${BASH_REMATCH[1]}
