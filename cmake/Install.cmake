@@ -65,6 +65,18 @@ function(barslide_install_desktop_entry component program)
 endfunction()
 barslide_install_desktop_entry(program "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/barslide")
 barslide_install_desktop_entry(debian_program "${BARSLIDE_PACKAGE_PREFIX}/games/barslide" EXCLUDE_FROM_ALL)
+
+# xscreensaver's hack: the description its settings read, and the program in the folder it puts
+# first in a hack's PATH (on Debian, /usr/libexec/xscreensaver), as a link to where it is
+# installed.
+install(FILES ${BARSLIDE_DATA_DIR}/barslide.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config
+        COMPONENT data)
+file(MAKE_DIRECTORY ${BARSLIDE_STAGE_DIR}/bin ${BARSLIDE_STAGE_DIR}/games)
+file(CREATE_LINK ../../${CMAKE_INSTALL_BINDIR}/barslide ${BARSLIDE_STAGE_DIR}/bin/barslide SYMBOLIC)
+file(CREATE_LINK ../../games/barslide ${BARSLIDE_STAGE_DIR}/games/barslide SYMBOLIC)
+install(FILES ${BARSLIDE_STAGE_DIR}/bin/barslide DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver COMPONENT program)
+install(FILES ${BARSLIDE_STAGE_DIR}/games/barslide DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver
+        COMPONENT debian_program EXCLUDE_FROM_ALL)
 install(FILES ${BARSLIDE_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT data)
 install(FILES ${BARSLIDE_DATA_DIR}/barslide.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         COMPONENT data)

@@ -99,6 +99,14 @@ constexpr std::array<HostEntry, 2> kHosts{HostEntry{"wayland", compositorNamed, 
 
 std::unique_ptr<Host> openHost(std::string& cause) {
     const char* forced = std::getenv("BARSLIDE_BACKEND");
+    // A screen saver hands over an X window, whatever else the session offers.
+    if (!environment("BARSLIDE_WINDOW").empty()) {
+        if (forced && *forced && std::string_view(forced) != "x11") {
+            cause = std::string("a window handed over is an X window: BARSLIDE_BACKEND=") + forced + " cannot draw into it";
+            return nullptr;
+        }
+        return X11Host::open(cause);
+    }
     if (forced && *forced) {
         for (const auto& entry : kHosts)
             if (entry.name == forced) return entry.open(cause);

@@ -10,7 +10,8 @@ namespace toolbox {
 
 // BARSLIDE_BACKEND=wayland or x11 chooses the host; otherwise the first whose display the
 // environment names (WAYLAND_DISPLAY, DISPLAY) and that reaches it. Null with the reason when
-// none does.
+// none does. A window handed over (BARSLIDE_WINDOW, which the process's start sets from its
+// arguments) is drawn into by the X11 host alone.
 std::unique_ptr<Host> openHost(std::string& cause);
 
 }  // namespace toolbox

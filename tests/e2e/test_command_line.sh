@@ -19,6 +19,15 @@ cases=(
     "-h --help;2;;--help"
     "--help extra;2;;extra"
     "--version --help;2;;--help"
+    "-window-id foo;2;;foo"
+    "--window-id 0x;2;;0x"
+    "-window-id 0;2;;0"
+    "-window-id 0x20000000;2;;0x20000000"
+    "-window-id 12a;2;;12a"
+    "--window-id;2;;--window-id"
+    "-root extra;2;;extra"
+    "-root --bogus;2;;--bogus"
+    "--root -window-id 12 --window-id foo;2;;foo"
 )
 help_words=(Ctrl+I Ctrl+Q Ctrl+. Super 'Exit status' DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR BARSLIDE_BACKEND)
 

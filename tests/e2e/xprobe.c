@@ -13,7 +13,10 @@
  *   xprobe saver         prints the screen saver's state: on, off or disabled
  *   xprobe watch         prints "ready", then "created ID" for each top-level window any client
  *                        creates from then on; ends on SIGTERM, once it has seen every window
- *                        created before that */
+ *                        created before that
+ *   xprobe host W H      makes and maps a W x H window at (0, 0), grey, as a screen saver makes
+ *                        one for a hack, and prints its id; then obeys lines on stdin: "resize W H"
+ *                        and "destroy", each answered "done" once the server has done it */
 #define _GNU_SOURCE /* ppoll */
 
 #include <X11/XKBlib.h>
@@ -239,8 +242,34 @@ static int WatchCreations(void)
     return 0;
 }
 
+static int HostWindow(unsigned width, unsigned height)
+{
+    XSetWindowAttributes attributes;
+    attributes.background_pixel = 0x808080;
+    attributes.override_redirect = True;
+    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 24, InputOutput,
+                             DefaultVisual(dpy, DefaultScreen(dpy)), CWBackPixel | CWOverrideRedirect, &attributes);
+    XMapWindow(dpy, w);
+    XSync(dpy, False);
+    printf("0x%lx\n", w);
+    fflush(stdout);
+    char line[64];
+    while (fgets(line, sizeof line, stdin)) {
+        if (sscanf(line, "resize %u %u", &width, &height) == 2)
+            XResizeWindow(dpy, w, width, height);
+        else if (strcmp(line, "destroy\n") == 0)
+            XDestroyWindow(dpy, w);
+        else
+            return 2;
+        XSync(dpy, False);
+        printf("done\n");
+        fflush(stdout);
+    }
+    return 0;
+}
+
 static const char usage[] =
-    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch\n";
+    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch | host W H\n";
 
 int main(int argc, char* argv[])
 {
@@ -270,6 +299,8 @@ int main(int argc, char* argv[])
         status = ShowSaver();
     else if (strcmp(argv[1], "watch") == 0)
         status = WatchCreations();
+    else if (strcmp(argv[1], "host") == 0 && argc == 4)
+        status = HostWindow((unsigned)atoi(argv[2]), (unsigned)atoi(argv[3]));
     else
         fprintf(stderr, usage, argv[0]);
     XCloseDisplay(dpy);

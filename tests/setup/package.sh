@@ -20,6 +20,7 @@ fail() {
 source "$(dirname "$0")/hardening.sh"
 
 shared_files=(
+    libexec/xscreensaver/barslide
     share/applications/barslide.desktop
     share/doc/barslide/README.md
     share/doc/barslide/changelog.gz
@@ -28,6 +29,7 @@ shared_files=(
     share/icons/hicolor/scalable/apps/barslide.svg
     share/man/man6/barslide.6.gz
     share/metainfo/org.example.barslide.metainfo.xml
+    share/xscreensaver/config/barslide.xml
 )
 
 # The Wayland host's module, where the program looks for it beside bin/ or games/.
@@ -99,6 +101,12 @@ for binary in bin/barslide:games/barslide "$module:$module"; do
         fail "make install's ${binary%%:*} is not the package's ${binary#*:}"
 done
 
+# The hack xscreensaver runs by name from the folder it puts first in a hack's PATH.
+for hack in "$stage/opt/barslide/libexec/xscreensaver/barslide:$stage/opt/barslide/bin/barslide" \
+    "$root/usr/libexec/xscreensaver/barslide:$root/usr/games/barslide"; do
+    [ "$(readlink -f "${hack%:*}")" = "${hack#*:}" ] || fail "${hack%:*} leads to $(readlink -f "${hack%:*}"), not ${hack#*:}"
+done
+
 # `make uninstall`: no file left, and no folder but the prefix's own and the one there before.
 make_in_build uninstall
 left=$(cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | sort)
@@ -145,6 +153,14 @@ grep -q "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metain
 screenshot=$(sed -n 's|.*<image type="source"[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")
 [[ $screenshot == "$homepage"/* && -f $SOURCE/${screenshot#"$homepage"/} ]] ||
     fail "the metainfo's screenshot $screenshot is no file of the repository under $homepage"
+
+python3 - "$share/xscreensaver/config/barslide.xml" <<'END' || fail "xscreensaver cannot read the hack's description"
+import sys, xml.etree.ElementTree as tree
+saver = tree.parse(sys.argv[1]).getroot()
+assert saver.tag == "screensaver" and saver.get("name") == "barslide", saver.attrib
+assert saver.find("command").get("arg") == "--root"
+assert saver.find("_description").text.strip()
+END
 
 page=$(MANWIDTH=80 man --warnings -l "$share/man/man6/barslide.6.gz" 2>"$SCRATCH/man.err")
 [ ! -s "$SCRATCH/man.err" ] || fail "the manual page renders with warnings: $(cat "$SCRATCH/man.err")"

@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 
+#include "core/ErrorLine.h"
 #include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
 #include "host/x11/ConnectionCause.h"
@@ -52,28 +55,39 @@ std::unique_ptr<Host> X11Host::open(std::string& cause) {
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
     const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
     host->x_ = X11Connection::open(cause);
-    if (!host->x_ || !host->start(cause)) return nullptr;
+    if (!host->x_ || !host->start(std::getenv("BARSLIDE_WINDOW"), cause)) return nullptr;
     return host;
 }
 
-bool X11Host::start(std::string& cause) {
-    startExtensions();
-    monitor_ = mainMonitor(*x_, hasMonitors_, signals_);
-    width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
-    window_ = X11Window::make(*x_, monitor_, cause);
+bool X11Host::start(const char* handed, std::string& cause) {
+    const bool own = !handed || !*handed;
+    startExtensions(own);
+    if (own) {
+        monitor_ = mainMonitor(*x_, hasMonitors_, signals_);
+        window_ = X11Window::make(*x_, monitor_, cause);
+    } else {
+        // "root" or the id as the process's start wrote it, in decimal.
+        const xcb_window_t id = std::string_view(handed) == "root" ? x_->screen()->root
+                                                                  : xcb_window_t(std::strtoul(handed, nullptr, 10));
+        window_ = X11Window::adopt(*x_, id, monitor_, cause);
+        // Its owner mapped it, or will: the exposure that then comes shows the frame again.
+        mapSeen_ = true;
+    }
     if (!window_) return false;
+    width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
     if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
-    if (randrEvent_ >= 0)
+    if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
+    // The screen saver that handed its window over is the one that would be held off.
+    if (own) inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
     x_->flush();
     return true;
 }
 
-void X11Host::startExtensions() {
+void X11Host::startExtensions(bool suspendScreenSaver) {
     xcb_connection_t* c = x_->get();
     // Every question asked before any answer is read: one round trip for them all.
     for (xcb_extension_t* e :
@@ -86,7 +100,7 @@ void X11Host::startExtensions() {
     const auto monitorsQuestion = askMonitors(*x_);
     const auto presentQuestion = X11Present::ask(*x_);
     keys_.start(c, x_->firstEvent(&xcb_xkb_id));
-    if (x_->firstEvent(&xcb_screensaver_id) >= 0) {
+    if (suspendScreenSaver && x_->firstEvent(&xcb_screensaver_id) >= 0) {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
     }
@@ -205,6 +219,12 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         width_ = c.width, height_ = c.height;
         return ScreenChange{screenWidth(), screenHeight(), scale_};
     }
+    case XCB_DESTROY_NOTIFY:
+        if (as<xcb_destroy_notify_event_t>(event).window == window_->id()) windowGone();
+        return std::nullopt;
+    case 0:
+        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event))) windowGone();
+        break;
     case XCB_PROPERTY_NOTIFY:
         if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) return followScale();
         return std::nullopt;
@@ -229,6 +249,18 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
         followMonitors();
     return std::nullopt;
+}
+
+void X11Host::windowGone() {
+    // A screen saver ends its hack with SIGTERM and then takes its window away: both are
+    // there when the process next looks, and the quit is what the owner meant.
+    if (signals_.take()) {
+        std::fflush(nullptr);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", window_->id());
+    fatal(std::string("the window ") + id + " handed over went away");
 }
 
 void X11Host::followMonitors() {

@@ -1,6 +1,8 @@
 // The host on an X server, spoken to through xcb: a full-screen window on the main monitor,
 // pixels presented straight from the ports' shared memory (at the display's refresh, where the
-// server has Present), keys through xkbcommon.
+// server has Present), keys through xkbcommon. Or, where BARSLIDE_WINDOW names one, a window
+// another program handed over (a screen saver's, or the root): the main screen is then that
+// window, and the host maps, raises, grabs and holds off nothing.
 #pragma once
 
 #include <memory>
@@ -34,15 +36,20 @@ public:
     Instant now() const override { return Clock::now(); }
     // The window's background pixel, which the server paints wherever the window shows and
     // nothing was presented yet: all of it once mapped, and what an exposure lost.
-    std::optional<uint32_t> background() const override { return kBlackPixel; }
+    // A window handed over shows whatever background its owner chose.
+    std::optional<uint32_t> background() const override {
+        return window_->handedOver() ? std::nullopt : std::optional<uint32_t>(kBlackPixel);
+    }
     void setCursorVisible(bool visible) override;
     void setIcon(int width, int height, std::span<const uint32_t> pixels) override;
     void restore() override;
 
 private:
     X11Host() = default;
-    bool start(std::string& cause);
-    void startExtensions();
+    // Into the window HANDED names ("root" or an id), or into one of our own when it is null.
+    bool start(const char* handed, std::string& cause);
+    void startExtensions(bool suspendScreenSaver);
+    [[noreturn]] void windowGone();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
     void followMonitors();
     // The scale the resources now tell, and the screen that comes with it if it changed.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace toolbox {
 
 namespace {
 
+bool likePorts(const xcb_visualtype_t& t) {
+    return t._class == XCB_VISUAL_CLASS_TRUE_COLOR && t.red_mask == 0xFF0000 && t.green_mask == 0xFF00 &&
+           t.blue_mask == 0xFF;
+}
+
 // A TrueColor visual whose pixels are x8r8g8b8, as the ports' are, preferring the root's.
 const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, uint8_t& depth) {
     const xcb_visualtype_t* found = nullptr;
@@ -19,9 +25,7 @@ const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, uint8_t& depth) {
         if (d.data->depth != 24 && d.data->depth != 32) continue;
         for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v)) {
             const auto* t = v.data;
-            if (t->_class != XCB_VISUAL_CLASS_TRUE_COLOR || t->red_mask != 0xFF0000 || t->green_mask != 0xFF00 ||
-                t->blue_mask != 0xFF)
-                continue;
+            if (!likePorts(*t)) continue;
             if (t->visual_id == screen->root_visual) {
                 depth = d.data->depth;
                 return t;
@@ -35,7 +39,70 @@ const xcb_visualtype_t* findVisual(const xcb_screen_t* screen, uint8_t& depth) {
     return found;
 }
 
+// The visual of that id, with its depth: its pixels are as ports' when it is x8r8g8b8 in 24
+// bits (32 bits would show what ports leave in the top byte as alpha).
+const xcb_visualtype_t* visualOf(const xcb_screen_t* screen, xcb_visualid_t id, uint8_t& depth) {
+    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
+        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
+            if (v.data->visual_id == id) {
+                depth = d.data->depth;
+                return v.data;
+            }
+    return nullptr;
+}
+
+std::string hex(uint32_t id) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%x", id);
+    return text;
+}
+
 }  // namespace
+
+std::unique_ptr<X11Window> X11Window::adopt(X11Connection& x, xcb_window_t window, pixman_box32_t& size,
+                                            std::string& cause) {
+    std::unique_ptr<X11Window> adopted(new X11Window(x));
+    if (!adopted->take(window, size, cause)) return nullptr;
+    return adopted;
+}
+
+bool X11Window::take(xcb_window_t window, pixman_box32_t& size, std::string& cause) {
+    xcb_connection_t* c = x_.get();
+    owned_ = false;
+    // Its size as the owner changes it, and its end. Chosen before its geometry is asked for:
+    // a window that is there to answer will tell when it goes. Key and button presses stay
+    // the owner's (only one client may take a window's buttons).
+    uint32_t events = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    // The mask is this client's one for the window: on the root it keeps the property changes
+    // that tell the resources (and the scale) changed.
+    if (window == x_.screen()->root) events |= XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    const auto geometryQuestion = xcb_get_geometry(c, window);
+    const auto attributesQuestion = xcb_get_window_attributes(c, window);
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryQuestion, nullptr));
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, attributesQuestion, nullptr));
+    if (!geometry || !attributes) {
+        cause = "the window " + hex(window) + " handed over does not exist";
+        return false;
+    }
+    const xcb_visualtype_t* visual = visualOf(x_.screen(), attributes->visual, depth_);
+    if (!visual || !likePorts(*visual) || depth_ != 24 || geometry->depth != 24) {
+        cause = "the window " + hex(window) + " handed over is not 24-bit TrueColor (depth " +
+                std::to_string(geometry->depth) + "): its pixels cannot be drawn as they are";
+        return false;
+    }
+    window_ = window;
+    size = {0, 0, geometry->width, geometry->height};
+    gc_ = xcb_generate_id(c);
+    const uint32_t noExposures = 0;
+    xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return true;
+}
+
+bool X11Window::goneBy(const xcb_generic_error_t& error) const {
+    return (error.error_code == XCB_WINDOW || error.error_code == XCB_DRAWABLE) && error.resource_id == window_;
+}
 
 std::unique_ptr<X11Window> X11Window::make(X11Connection& x, const pixman_box32_t& where, std::string& cause) {
     std::unique_ptr<X11Window> window(new X11Window(x));
@@ -142,13 +209,15 @@ void X11Window::describe() {
 
 X11Window::~X11Window() {
     xcb_connection_t* c = x_.get();
-    xcb_destroy_window(c, window_);
     xcb_free_gc(c, gc_);
+    if (!owned_) return;
+    xcb_destroy_window(c, window_);
     xcb_free_cursor(c, blank_);
     if (colormap_) xcb_free_colormap(c, colormap_);
 }
 
 void X11Window::moveTo(const pixman_box32_t& where) {
+    if (!owned_) return;
     const std::array<uint32_t, 4> geometry{uint32_t(where.x1), uint32_t(where.y1), uint32_t(where.x2 - where.x1),
                                            uint32_t(where.y2 - where.y1)};
     xcb_configure_window(x_.get(), window_,
@@ -158,6 +227,7 @@ void X11Window::moveTo(const pixman_box32_t& where) {
 }
 
 void X11Window::setIcon(int width, int height, std::span<const uint32_t> pixels) {
+    if (!owned_) return;
     // Every size and its pixels in one property, set in one request: a window manager never
     // reads a half of it.
     const std::vector<uint32_t> property = iconSizes(width, height, pixels);
@@ -166,13 +236,14 @@ void X11Window::setIcon(int width, int height, std::span<const uint32_t> pixels)
 }
 
 void X11Window::setCursorVisible(bool visible) {
-    if (visible == cursorVisible_) return;
+    if (!owned_ || visible == cursorVisible_) return;
     cursorVisible_ = visible;
     const uint32_t cursor = visible ? uint32_t(XCB_CURSOR_NONE) : blank_;
     xcb_change_window_attributes(x_.get(), window_, XCB_CW_CURSOR, &cursor);
 }
 
 void X11Window::focus() {
+    if (!owned_) return;
     // Back to whatever the pointer is over when this window goes, not to nobody.
     xcb_set_input_focus(x_.get(), XCB_INPUT_FOCUS_POINTER_ROOT, window_, XCB_CURRENT_TIME);
 }

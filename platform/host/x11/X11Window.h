@@ -1,6 +1,8 @@
 // The full-screen window on the main monitor, mapped as it is made, black and with no cursor:
 // how it presents itself to window managers (EWMH and ICCCM), its invisible cursor, its focus,
-// and the window manager's requests.
+// and the window manager's requests. Or a window another program made and handed over (a
+// screen saver's), drawn into as its owner keeps it: its cursor, place, stacking, focus and
+// properties stay the owner's.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,6 +21,10 @@ class X11Window {
 public:
     // Null with the reason when the screen offers no x8r8g8b8 visual.
     static std::unique_ptr<X11Window> make(X11Connection& x, const pixman_box32_t& where, std::string& cause);
+    // Null with the reason when the window does not exist or its pixels are not x8r8g8b8.
+    // `size` is set to its size.
+    static std::unique_ptr<X11Window> adopt(X11Connection& x, xcb_window_t window, pixman_box32_t& size,
+                                            std::string& cause);
     ~X11Window();
     X11Window(const X11Window&) = delete;
     X11Window& operator=(const X11Window&) = delete;
@@ -26,6 +32,9 @@ public:
     xcb_window_t id() const { return window_; }
     xcb_gcontext_t gc() const { return gc_; }
     uint8_t depth() const { return depth_; }
+    bool handedOver() const { return !owned_; }
+    // A fault the server reported that says the window is gone.
+    bool goneBy(const xcb_generic_error_t& error) const;
 
     void moveTo(const pixman_box32_t& where);
     void setCursorVisible(bool visible);
@@ -40,6 +49,7 @@ public:
 private:
     X11Window(X11Connection& x) : x_(x) {}
     bool create(const pixman_box32_t& where, std::string& cause);
+    bool take(xcb_window_t window, pixman_box32_t& size, std::string& cause);
     void describe();
 
     X11Connection& x_;
@@ -49,6 +59,7 @@ private:
     xcb_colormap_t colormap_ = 0;
     uint8_t depth_ = 24;
     bool cursorVisible_ = true;
+    bool owned_ = true;
     xcb_atom_t protocols_ = 0, deleteWindow_ = 0, ping_ = 0, icon_ = 0;
 };
 
