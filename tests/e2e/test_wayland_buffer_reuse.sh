@@ -3,6 +3,9 @@
 # for 300 ms mid-run, so that it releases nothing while the frames come due, and the protocol
 # log shows every buffer attached again only after its release. Weston reads a buffer as soon
 # as it runs, so no picture would show the fault. Continued, weston finds barslide animating.
+# Then weston is stopped for 2.5 s, past the second barslide waits for a buffer to draw into:
+# the frames go on in fresh buffers (committed while weston is stopped), still none reused
+# while held.
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_weston headless 640x480
@@ -14,6 +17,16 @@ sleep 0.5
 first=$(weston_shows_bars) || fail "weston shows no bars after it went on"
 moved() { now=$(weston_shows_bars) && [ "$now" != "$first" ]; }
 wait_for 2000 moved || fail "the bars stayed at $first once weston went on"
+commits() { grep -c 'wl_surface@[0-9]*\.commit()' "$SCRATCH/program.err" || true; }
+kill -STOP "$WESTON_PID"
+sleep 1.5
+during=$(commits)
+sleep 1
+after=$(commits)
+kill -CONT "$WESTON_PID"
+((after > during)) || fail "no frame committed in the second second of weston's stop ($during, then $after)"
+first=$(weston_shows_bars) || fail "weston shows no bars after the long stop"
+wait_for 2000 moved || fail "the bars stayed at $first once weston went on after the long stop"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 5000
 PROGRAM_PID=
