@@ -66,7 +66,15 @@ void AlertBox::paint() {
     }
 }
 
+bool AlertBox::fitsOn(const AlertResource& alert, const Rect& screen) {
+    return widthOf(alert.bounds) <= widthOf(screen) && heightOf(alert.bounds) <= heightOf(screen);
+}
+
 void AlertBox::follow(const Rect& screen) {
+    if (!fitsOn(alert_, screen)) {
+        outgrown_ = true;
+        return;
+    }
     const Rect place = centred(alert_.bounds, screen);
     // The move reports where it was and where it is; the content is presented from the port.
     windows_.move(window_, place.left, place.top);

@@ -32,9 +32,15 @@ public:
 
     // Shows a button held down (inverted) or released, on the screen at once.
     void press(DialogItemIndex item, bool pressed);
+    // Whether the alert's content fits on `screen` whole. One that does not would hide its
+    // buttons and, on a screen smaller than itself, every pixel of the screen, while it waits
+    // for an answer nobody can see to give.
+    static bool fitsOn(const AlertResource& alert, const Rect& screen);
     // The screen changed size or scale under the alert (its port is at the new scale): it
     // moves to the middle of `screen` and paints itself again; where it was is composed afresh.
+    // A screen it no longer fits on leaves it where it is, outgrown().
     void follow(const Rect& screen);
+    bool outgrown() const { return outgrown_; }
 
 private:
     // Every item, on white; the first button is the default one.
@@ -48,6 +54,7 @@ private:
     WindowManager& windows_;
     Compositor& compositor_;
     Window& window_;
+    bool outgrown_ = false;
 };
 
 }  // namespace toolbox

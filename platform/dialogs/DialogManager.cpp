@@ -24,6 +24,7 @@ DialogManager::DialogManager(Screen& screen, WindowManager& windows, Compositor&
 
 DialogItemIndex DialogManager::runAlert(const AlertResource& alert, const Font* font) {
     if (alert.bounds.right <= alert.bounds.left || alert.bounds.bottom <= alert.bounds.top) return -1;
+    if (!AlertBox::fitsOn(alert, screen_.bounds())) return -1;
     try {
         return runAlertBox(alert, font);
     } catch (const std::bad_alloc&) {
@@ -41,6 +42,8 @@ DialogItemIndex DialogManager::runAlertBox(const AlertResource& alert, const Fon
     } shown{shown_, std::exchange(shown_, &box)};
     for (;;) {
         if (events_.quitQueued()) return 0;
+        // Answered for the user, as Escape would: the screen shrank under it.
+        if (box.outgrown()) return box.cancelItem();
         EventRecord event;
         if (events_.take(kAlertInput, event)) {
             if (const DialogItemIndex item = answer(box, event)) return item;

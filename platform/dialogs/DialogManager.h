@@ -21,7 +21,9 @@ public:
     // Shows the alert in front of every window and returns the item that dismissed it:
     // Return or Enter give the default button, Escape the cancel button, a click the button
     // clicked. A quit request ends it with 0 and stays queued for the program; so does the
-    // end of a scripted host's input. An alert of no size is not shown: -1.
+    // end of a scripted host's input. An alert of no size, or larger than the screen, is not
+    // shown: -1. One the screen shrinks under, until it no longer fits, ends with the cancel
+    // button.
     DialogItemIndex runAlert(const AlertResource& alert, const Font* font);
     // The screen changed under the alert shown, if any (after the windows followed it).
     void screenChanged();

@@ -3,7 +3,9 @@
 # for 300 ms mid-run, so that it releases nothing while the frames come due, and the protocol
 # log shows every buffer attached again only after its release. Weston reads a buffer as soon
 # as it runs, so no picture would show the fault. (That frames go on once weston does:
-# test_host_contract.sh.)
+# test_host_contract.sh.) Then weston is stopped for 2.5 s, past the second barslide waits for
+# a buffer to draw into: the frames go on in fresh buffers (committed while weston is stopped),
+# still none reused while held.
 source "$(dirname "$0")/lib.sh" "$@"
 
 start_weston headless 640x480
@@ -13,6 +15,19 @@ sleep 0.3
 kill -CONT "$WESTON_PID"
 # Half a second of frames once weston goes on: the buffers attached again after their releases.
 sleep 0.5
+first=$(weston_shows_bars) || fail "weston shows no bars after it went on"
+moved() { now=$(weston_shows_bars) && [ "$now" != "$first" ]; }
+wait_for 2000 moved || fail "the bars stayed at $first once weston went on"
+commits() { grep -c 'wl_surface@[0-9]*\.commit()' "$SCRATCH/program.err" || true; }
+kill -STOP "$WESTON_PID"
+sleep 1.5
+during=$(commits)
+sleep 1
+after=$(commits)
+kill -CONT "$WESTON_PID"
+((after > during)) || fail "no frame committed in the second second of weston's stop ($during, then $after)"
+first=$(weston_shows_bars) || fail "weston shows no bars after the long stop"
+wait_for 2000 moved || fail "the bars stayed at $first once weston went on after the long stop"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 5000
 PROGRAM_PID=

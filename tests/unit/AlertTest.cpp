@@ -147,6 +147,47 @@ TEST_F(AlertTest, AnAlertOfNoSizeIsNotShown) {
     EXPECT_TRUE(host().presents().empty());
 }
 
+// A screen smaller than the alert: shown, it would cover every pixel and its buttons would be
+// out of sight, the bars frozen behind an answer nobody can see to give.
+struct TooSmall {
+    const char* name;
+    int width, height;        // the screen the alert is asked for on
+    int laterWidth, laterHeight;  // the screen 100 ms later; 0: no change
+    DialogItemIndex expected;
+    bool shown;
+};
+
+void PrintTo(const TooSmall& t, std::ostream* os) { *os << t.name; }
+
+class AlertTooLargeTest : public AlertTest, public ::testing::WithParamInterface<TooSmall> {};
+
+TEST_P(AlertTooLargeTest, IsNotShownOrEndsAsCancelled) {
+    const TooSmall& t = GetParam();
+    startToolbox(t.width, t.height);
+    HideMenuBar();
+    AlertResource alert = aboutAlert();
+    alert.items.push_back({AlertItemResource::Kind::button, "Cancel", Rect{74, 150, 96, 220}});
+    const auto start = host().now();
+    if (t.laterWidth) injectAfter(100ms, toolbox::ScreenChange{t.laterWidth, t.laterHeight, {}});
+    injectAfter(1s, key(0x0D));
+    host().clearPresents();
+
+    EXPECT_EQ(runAlert(alert), t.expected);
+    EXPECT_EQ(!host().presents().empty(), t.shown);
+    const auto took = t.expected == 1 ? 1s : t.laterWidth ? 100ms : 0ms;
+    EXPECT_EQ(host().now() - start, took);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, AlertTooLargeTest,
+    ::testing::Values(TooSmall{"ExactlyItsSize", 320, 110, 0, 0, 1, true},
+                      TooSmall{"OnePixelTooNarrow", 319, 480, 0, 0, -1, false},
+                      TooSmall{"OnePixelTooLow", 640, 109, 0, 0, -1, false},
+                      TooSmall{"Tiny", 3, 7, 0, 0, -1, false},
+                      TooSmall{"ShrinksToTiny", 640, 480, 3, 7, 3, true},
+                      TooSmall{"ShrinksButStillFits", 640, 480, 330, 120, 1, true}),
+    caseName);
+
 TEST_F(AlertTest, TimersFireBehindItAndTheirFlushesLeaveItAlone) {
     struct Behind {
         WindowRef window;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,9 +29,14 @@ struct Case {
     uint64_t want;
 };
 
+// A completion that makes sense, read as soon as it happened.
+void tell(RefreshClock& clock, uint64_t msc, Micros ust, bool onRefresh = true) {
+    EXPECT_TRUE(clock.completed(msc, uint64_t(ust), onRefresh, ust)) << "refresh " << msc << " at " << ust;
+}
+
 RefreshClock clockOf(const std::vector<Completion>& completions) {
     RefreshClock clock;
-    for (const auto& c : completions) clock.completed(c.msc, c.ust, c.onRefresh);
+    for (const auto& c : completions) tell(clock, c.msc, c.ust, c.onRefresh);
     return clock;
 }
 
@@ -50,7 +56,6 @@ TEST(RefreshClock, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
          1'000'000 + kXvfb + 1'000, 1'000'000 + kXvfb + 1'500, 102},
         {"75 Hz, measured", {{10, 500'000}, {13, 540'000}}, 541'000, 541'500, 14},
         {"75 Hz, three slots on", {{10, 500'000}, {13, 540'000}}, 541'000 + 3 * 13'333, 541'500 + 3 * 13'333, 17},
-        {"a clock that went back starts over", {{500, 9'000'000}, {20, 1'000'000}}, 1'001'000, 1'001'500, 21},
         // Xvfb counts a refresh from half an interval before it: two frames copied as they
         // came, a millisecond apart, may be a refresh apart.
         {"frames copied as they came only aim the first frame",
@@ -76,7 +81,7 @@ TEST(RefreshClock, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase)
         RefreshClock clock;
         Micros ust = 1'000'000;
         uint64_t msc = 60;
-        clock.completed(msc, ust);
+        tell(clock, msc, ust);
         uint64_t previous = 0;
         for (int frame = 0; frame < 200; ++frame) {
             const Micros slot = 1'000'000 + phase + frame * 50'000;
@@ -86,7 +91,7 @@ TEST(RefreshClock, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase)
             }
             previous = target;
             // The server's completion, up to 2 ms late as Xvfb's timer is.
-            clock.completed(target, Micros(target) * kXvfb + frame % 3 * 1'000);
+            tell(clock, target, Micros(target) * kXvfb + frame % 3 * 1'000);
         }
         EXPECT_NEAR(double(clock.interval()), double(kXvfb), 20.0) << "phase " << phase;
     }
@@ -97,7 +102,7 @@ TEST(RefreshClock, ADisplayAt5994HzSlipsOneRefreshAtATime) {
     // refreshes after the last, never one, and the others three.
     constexpr Micros kRefresh = 16'683;
     RefreshClock clock;
-    clock.completed(60, 60 * kRefresh);
+    tell(clock, 60, 60 * kRefresh);
     uint64_t previous = 0;
     int two = 0;
     for (int frame = 0; frame < 2'000; ++frame) {
@@ -108,7 +113,7 @@ TEST(RefreshClock, ADisplayAt5994HzSlipsOneRefreshAtATime) {
             two += target - previous == 2;
         }
         previous = target;
-        clock.completed(target, Micros(target) * kRefresh);
+        tell(clock, target, Micros(target) * kRefresh);
     }
     // Frames gain 49 µs a refresh on the display's clock: one refresh in every 340 frames.
     EXPECT_NEAR(two, 2'000 / 340, 1);
@@ -119,6 +124,54 @@ TEST(RefreshClock, NeverGoesBack) {
     EXPECT_EQ(clock.target(1'000'000 + 60'000, 1'000'000 + 61'000), 105u);
     // An exposure's frame, sent with no slot of its own, after a frame queued for later.
     EXPECT_EQ(clock.target(1'000'000 + 2'000), 105u);
+}
+
+// What a hostile or broken server may tell: each is refused, leaves the clock as it was (the
+// frame still goes for the refresh the sensible completions before it give), and no sum on
+// the way overflows (the sanitizers' pass checks that).
+TEST(RefreshClock, RefusesCompletionsThatMakeNoSense) {
+    constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
+    const Micros now = 1'000'000 + 1'000;
+    const std::vector<std::pair<std::string, Completion>> cases = {
+        {"UST 0", {101, 0}},
+        {"a time still to come", {101, 1'000'000 + 5'000'000}},
+        {"UST past what a signed count holds", {101, Micros(1) << 62}},
+        {"the count went back", {99, 1'000'000 + kXvfb}},
+        {"the time went back", {101, 1'000'000 - 5 * kXvfb}},
+        {"a billion refreshes in one", {1'000'000'100, 1'000'000 + kXvfb}},
+        {"the count at its end", {kHuge, 1'000'000 + kXvfb}},
+        {"a frame copied when it came, told at the count's end", {kHuge, 1'000'000 + kXvfb, false}},
+    };
+    for (const auto& [name, c] : cases) {
+        RefreshClock clock = clockOf(kSixty);
+        EXPECT_FALSE(clock.completed(c.msc, uint64_t(c.ust), c.onRefresh, now)) << name;
+        EXPECT_EQ(clock.target(1'000'000 + 1'000, now + 500), 101u) << name;
+    }
+    // UST as the wire carries it, an unsigned 64-bit count, at its end.
+    RefreshClock clock = clockOf(kSixty);
+    EXPECT_FALSE(clock.completed(101, kHuge, true, now));
+}
+
+// The first completion has nothing to be measured against: wild but possible values are
+// taken, and every refresh chosen after them stays within range rather than wrapping around.
+TEST(RefreshClock, WildFirstCompletionsChooseRefreshesWithoutWrapping) {
+    constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
+    const std::vector<std::pair<std::string, std::vector<Completion>>> cases = {
+        {"the count near its end", {{kHuge - 2, 1'000'000}}},
+        {"the count at its end, measured", {{kHuge - 3, 1'000'000 - 3 * kXvfb}, {kHuge, 1'000'000}}},
+        {"the time at its start", {{5, 1}}},
+        {"the time near a signed count's end", {{5, (Micros(1) << 62)}}},
+    };
+    for (const auto& [name, completions] : cases) {
+        RefreshClock clock = clockOf(completions);
+        const Micros told = completions.back().ust;
+        const uint64_t first = clock.target(told + 1'000, told + 1'500);
+        EXPECT_GE(first, completions.back().msc) << name;
+        // Slots far on, then the exposure's frame: never back, never wrapped to a small count.
+        const uint64_t later = clock.target(std::numeric_limits<Micros>::max() - 10, std::numeric_limits<Micros>::max());
+        EXPECT_GE(later, first) << name;
+        EXPECT_GE(clock.target(std::numeric_limits<Micros>::max()), later) << name;
+    }
 }
 
 }  // namespace

@@ -214,12 +214,13 @@ bool WaylandConnection::takeQuit() {
     return true;
 }
 
-void WaylandConnection::waitInDrawing() {
+bool WaylandConnection::waitInDrawing(std::chrono::steady_clock::time_point deadline) {
     // A quit signal already handed on may not have reached the program yet: a timer's drawing
     // can come before the event is read.
     if (quitting_) quitNow();
-    wait({}, std::nullopt);
+    wait({}, deadline);
     if (quitAsked_) quitNow();
+    return std::chrono::steady_clock::now() < deadline;
 }
 
 void WaylandConnection::quitNow() {

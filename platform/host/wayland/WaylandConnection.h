@@ -59,11 +59,11 @@ public:
     // True once if a quit signal came during a wait since the last call. Every wait hears the
     // quit signals; the host's wait for input turns them into a quit request.
     bool takeQuit();
-    // The wait of a drawing that has no buffer to draw into: no deadline, for a compositor
-    // that is only slow must find the program still there. A quit signal here ends the
+    // The wait of a drawing that has no buffer to draw into, until `deadline`: false once it
+    // has passed (the drawing then goes on in a fresh buffer). A quit signal here ends the
     // process at once, with status 0, as the program's quit would, and without a word to the
     // compositor, which may be stopped. So does one handed on already as a quit request.
-    void waitInDrawing();
+    bool waitInDrawing(std::chrono::steady_clock::time_point deadline);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
     bool roundtrip(int seconds);

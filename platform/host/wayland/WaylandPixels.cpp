@@ -77,17 +77,23 @@ void WaylandPixels::makeCurrentWritable() {
         wayland_.dispatchArrived();
         next = writable();
     }
-    if (next == kMostCopies && count_ < kMostCopies) {
-        copies_[count_] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
-        next = count_++;
-    }
+    const auto fresh = [this](size_t i) {
+        copies_[i] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
+        return i;
+    };
+    if (next == kMostCopies && count_ < kUsualCopies) next = fresh(count_++);
     // Every copy is held: the compositor has not read the last ones yet. The drawing waits
-    // for a release rather than skip the frame or draw into a fourth copy: a compositor that
-    // holds three buffers is stopped or far behind, and a frame skipped or buffered would not
-    // show any sooner. The wait hears the quit signals, which end the process from here.
-    while (next == kMostCopies) {
-        wayland_.waitInDrawing();
-        next = writable();
+    // for a release, since a frame skipped or buffered would not show any sooner from a
+    // compositor that is only behind; but not for ever: one that is stopped, or keeps its
+    // buffers, must not stop the program's timers and input with it. The wait hears the quit
+    // signals, which end the process from here.
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (next == kMostCopies && wayland_.waitInDrawing(deadline)) next = writable();
+    if (next == kMostCopies) next = writable();
+    if (next == kMostCopies) {
+        // A buffer let go while the compositor holds it is only destroyed, never written: it
+        // shows what it showed, from memory that is no longer ours to change.
+        next = fresh(count_ < kMostCopies ? count_++ : (current_ + 1) % count_);
     }
     source_ = current_;
     current_ = next;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -44,8 +45,12 @@ private:
         pixman_box32_t lacks;
     };
     // The compositor may keep one buffer on screen and another until it has read its
-    // successor; a third covers a slow release. Past that, drawing waits for a release.
-    static constexpr size_t kMostCopies = 3;
+    // successor; a third covers a slow release. Past that, drawing waits for a release, for
+    // kPatience at most; then a fourth copy is made, and once that one is held too, a copy the
+    // compositor holds is let go (never written again) for a fresh one.
+    static constexpr size_t kUsualCopies = 3;
+    static constexpr size_t kMostCopies = 4;
+    static constexpr std::chrono::seconds kPatience{1};
 
     void makeCurrentWritable();
     void completeCurrent() const;

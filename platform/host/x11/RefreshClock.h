@@ -19,8 +19,12 @@ public:
     static constexpr Micros kDrawingTime = 4'000;
 
     // A frame reached the screen at refresh `msc`, at `ust`; `onRefresh` unless it was
-    // copied as soon as it came (presented before the clock was known).
-    void completed(uint64_t msc, Micros ust, bool onRefresh = true);
+    // copied as soon as it came (presented before the clock was known). False, and the clock
+    // left as it was, when the completion makes no sense as one told at `now`: no time
+    // (UST 0), a time still to come, a count or a time that went back (the server keeps a
+    // window's count going on across monitors), or more refreshes than the time between
+    // could hold. Any value is taken without overflow.
+    bool completed(uint64_t msc, uint64_t ust, bool onRefresh, Micros now);
 
     // The refresh for a frame whose slot is `slot`, sent at `now`: the first one the frame
     // can reach when it takes no more than kDrawingTime after its slot, or, for a frame sent

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <xcb/present.h>
+#include <xcb/shm.h>
 #include <xcb/xcbext.h>
 #include <unistd.h>
 
@@ -104,6 +105,7 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
 }
 
 X11Connection::X11Connection(xcb_connection_t* connection, int screen) : connection_(connection) {
+    setRefreshInterval(16'667);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
         if (i == screen) screen_ = roots.data;
@@ -133,8 +135,22 @@ void X11Connection::saw(const xcb_generic_event_t& event) {
     // event or error says the server is done with every request up to the one it names. (A
     // failed put sends an error and no completion.)
     if (int32_t(event.full_sequence - completed_) > 0) completed_ = event.full_sequence;
-    // A present that failed goes idle never; nothing after it is held back by it.
-    if (event.response_type == 0 && event.full_sequence == lastPresent_.sequence) idle_ = lastPresent_.serial;
+    // Any word from the server answers the question a wait that ran out asked.
+    if (ping_) xcb_discard_reply(connection_, ping_), ping_ = 0;
+    if (event.response_type == 0) {
+        // A present that failed goes idle never; nothing after it is held back by it.
+        if (event.full_sequence == lastPresent_.sequence) idle_ = lastPresent_.serial;
+        // A refusal of Present's or MIT-SHM's ends their use, silently: the frames go the
+        // simpler way. A pixmap over shared memory is only ever presented.
+        const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
+        if (present_ >= 0 && error.major_code == present_) presentRefused_ = true;
+        if (shm_ >= 0 && error.major_code == shm_) {
+            if (error.minor_code == XCB_SHM_CREATE_PIXMAP)
+                presentRefused_ = true;
+            else
+                sharedPutRefused_ = true;
+        }
+    }
     if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
         const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
         if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY &&
@@ -150,13 +166,14 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
            generic.event_type == XCB_PRESENT_IDLE_NOTIFY;
 }
 
-// A drawing call whose pixels the server still holds waits for the server, however long it
-// takes: a slow server slows the animation down, a stopped one halts it until it goes on.
-// Drawing elsewhere would not help a server that reads nothing. What the wait must not do is
-// keep the process from ending: a quit signal that comes here ends it at once with status 0,
-// as the program's own quit would, with no word to the server, which may never read it again.
-// The server gives back what a gone client held (the window, the cursor, the segments, the
-// screen saver's suspension); the bus drops our inhibition with our connection.
+// A drawing call whose pixels the server still holds waits for the server, but not for ever:
+// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
+// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
+// memory, by a way that needs nothing of what stayed silent (X11Pixels). What the wait must
+// not do is keep the process from ending: a quit signal that comes here ends it at once with
+// status 0, as the program's own quit would, with no word to the server, which may never read
+// it again. The server gives back what a gone client held (the window, the cursor, the
+// segments, the screen saver's suspension); the bus drops our inhibition with our connection.
 bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
     return takeEvent() || awaitData(quit, timeoutMs);
 }
@@ -184,16 +201,61 @@ bool X11Connection::awaitData(QuitSignals& quit, int timeoutMs) {
     return ready != 0;
 }
 
-void X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
-    if (int32_t(sequence - completed_) <= 0) return;
-    flush();
-    while (int32_t(sequence - completed_) > 0) readAside(quit);
+void X11Connection::setRefreshInterval(int64_t interval) {
+    // Within reason whatever the server's clock says: a wait is never shorter than a quarter
+    // of a second nor longer than two.
+    const auto refreshes = std::chrono::microseconds(std::clamp<int64_t>(interval, 4'000, 33'334)) * kPatienceRefreshes;
+    patience_ = std::chrono::duration_cast<Clock::duration>(refreshes);
 }
 
-void X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
-    if (int32_t(serial - idle_) <= 0) return;
+int X11Connection::millisecondsTo(Instant deadline) const {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return int(std::max<int64_t>(left, 0));
+}
+
+void X11Connection::ranOut() {
+    if (!ping_) ping_ = xcb_get_input_focus(connection_).sequence;
     flush();
-    while (int32_t(serial - idle_) > 0) readAside(quit);
+}
+
+bool X11Connection::silent() const {
+    if (!ping_) return false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection_, ping_, &reply, &error)) {
+        if (reply || error || !xcb_connection_has_error(connection_)) ping_ = 0;
+        std::free(reply);
+        std::free(error);
+    }
+    return ping_ != 0;
+}
+
+template <typename Done>
+bool X11Connection::patiently(Done done, QuitSignals& quit) {
+    if (done()) return true;
+    flush();
+    const Instant deadline = patienceFrom();
+    // Checked before each read: a server that sends other events all the while is no answer.
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            ranOut();
+            return false;
+        }
+        readAside(quit, millisecondsTo(deadline));
+    }
+    return true;
+}
+
+bool X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
+    if (patiently([&] { return int32_t(sequence - completed_) <= 0; }, quit)) return true;
+    sharedPutSilent_ = sequence;
+    return false;
+}
+
+bool X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
+    if (patiently([&] { return int32_t(serial - idle_) <= 0; }, quit)) return true;
+    presentSilent_ = serial;
+    return false;
 }
 
 void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience) {
@@ -221,8 +283,17 @@ void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
     flush();
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
+    const Instant deadline = patienceFrom();
     // A broken connection answers at once, with no reply.
-    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) awaitData(quit, 100);
+    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
+        if (Clock::now() >= deadline) {
+            // The answer, should it come, is dropped where it arrives.
+            xcb_discard_reply(connection_, sequence);
+            ranOut();
+            return nullptr;
+        }
+        awaitData(quit, std::min(100, millisecondsTo(deadline)));
+    }
     if (!reply && xcb_connection_has_error(connection_)) lost();
     std::free(error);
     return reply;

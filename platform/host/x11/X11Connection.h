@@ -50,20 +50,43 @@ public:
     // their pixmaps go idle in the order of their serials.
     void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
 
+    // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
+    // pixels the server refuses.
+    void setShmOpcode(uint8_t opcode) { shm_ = opcode; }
+
     // Until the put numbered `sequence` has completed, or the present of `serial` has gone
     // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
     // the wait hears the quit signals, and one of them ends the process at once, status 0.
-    void awaitCompletion(uint32_t sequence, QuitSignals& quit);
-    void awaitIdle(uint32_t serial, QuitSignals& quit);
+    // It lasts kPatienceRefreshes refreshes at most: false then, and the mechanism that kept
+    // silent is not used again until the server tells what it waited for (silent()).
+    bool awaitCompletion(uint32_t sequence, QuitSignals& quit);
+    bool awaitIdle(uint32_t serial, QuitSignals& quit);
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
     void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
     // The reply to the request numbered `sequence`; null when the server answered with an
-    // error. A quit signal while the server does not answer ends the process, as above.
+    // error, or not within the patience. A quit signal while it does not answer ends the
+    // process, as above.
     template <typename Reply>
     XcbReply<Reply> awaitReply(unsigned sequence, QuitSignals& quit) {
         return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence, quit)));
     }
+
+    // How long a wait for the server lasts: this many refreshes, of `interval` microseconds.
+    static constexpr int kPatienceRefreshes = 60;
+    void setRefreshInterval(int64_t interval);
+
+    // Whether the frame path may use Present (a pixmap over shared memory, presented) and
+    // MIT-SHM's puts: not once the server answered one of their requests with an error or
+    // told a completion that makes no sense (for good), nor while a wait for it ran out and
+    // the server has not told it since.
+    bool presentUsable() const { return !presentRefused_ && int32_t(presentSilent_ - idle_) <= 0 && !silent(); }
+    bool sharedPutUsable() const { return !sharedPutRefused_ && int32_t(sharedPutSilent_ - completed_) <= 0 && !silent(); }
+    void refusePresent() { presentRefused_ = true; }
+    // True from a wait that ran out until the server is heard from again (any event, or the
+    // answer to the question the wait asked as it ended): nothing is sent to it meanwhile
+    // but what needs no answer, since a server that reads nothing would block the writes.
+    bool silent() const;
     void flush();
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
@@ -86,9 +109,24 @@ private:
     bool awaitData(QuitSignals& quit, int timeoutMs);
     bool reuseSignal(const xcb_generic_event_t& event);
 
+    // Reads events until `done()`, or until the patience has run out (false then).
+    template <typename Done>
+    bool patiently(Done done, QuitSignals& quit);
+    // Sets the deadline of the wait that begins now.
+    Instant patienceFrom() const { return Clock::now() + patience_; }
+    int millisecondsTo(Instant deadline) const;
+    // The wait ran out: the server is asked a question whose answer says it reads again.
+    void ranOut();
+
     std::deque<XcbEvent> setAside_;
     int completion_ = -1;
     int present_ = -1;
+    int shm_ = -1;
+    Clock::duration patience_;
+    bool presentRefused_ = false, sharedPutRefused_ = false;
+    uint32_t presentSilent_ = 0, sharedPutSilent_ = 0;
+    // The question a wait that ran out asked; 0 when none is unanswered.
+    mutable unsigned ping_ = 0;
     uint32_t completed_ = 0;
     uint32_t idle_ = 0;
     struct {

@@ -105,6 +105,8 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
         screenSaverSuspended_ = true;
     }
     const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
+    if (const auto* data = xcb_get_extension_data(c, &xcb_shm_id); data && data->present)
+        x_->setShmOpcode(data->major_opcode);
     sharing_ = shm.sharing;
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
@@ -116,7 +118,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
                                               present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
-    if (!pixels->segment()) sharing_ = X11Pixels::Sharing::none;
+    if (pixels->sharing() == X11Pixels::Sharing::none) sharing_ = X11Pixels::Sharing::none;
     return pixels;
 }
 
@@ -128,6 +130,17 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     parts_.clear();
     for (const auto& b : boxes)
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
+    // While the server reads nothing, nothing goes to it that could fill the socket: the
+    // parts are owed, and go with the first frame it is heard from again.
+    if (x_->silent()) {
+        for (const auto& part : parts_) owed_.unite(Region::fromBox(part));
+        return;
+    }
+    if (!owed_.empty()) {
+        for (const auto& b : owed_.boxes())
+            if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
+        owed_.subtract(Region::fromBox(shown));
+    }
     if (parts_.empty()) return;
     if (!mapSeen_) {
         // Once, before the first frame: a window manager places the window and maps it a few
@@ -135,10 +148,11 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         x_->awaitMapped(window_->id(), signals_, std::chrono::milliseconds(200));
         mapSeen_ = true;
     }
-    if (pixels.pixmap() && present_) {
+    if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
         if (whole || !presented_) wholePut_ = sequence;
+        x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
         wholePut_ = *whole;
     }

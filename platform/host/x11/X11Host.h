@@ -19,6 +19,7 @@
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"
+#include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
 
 namespace toolbox {
@@ -72,6 +73,8 @@ private:
     // last wait ended at, until the next wait begins.
     std::optional<RefreshClock::Micros> slot_;
     std::vector<pixman_box32_t> parts_;
+    // What was to be presented while the server read nothing (X11Connection::silent).
+    Region owed_;
     bool screenSaverSuspended_ = false;
     // The last put of the whole window, or the first present of all (before it the window
     // showed only its background, which the server paints again): what the server lost

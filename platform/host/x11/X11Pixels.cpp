@@ -12,8 +12,17 @@ namespace toolbox {
 
 X11Pixels::X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing,
                      uint8_t pixmapDepth)
-    : x_(x), quit_(quit), size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
-    if (sharing == Sharing::none || !share(sharing, pixmapDepth != 0)) {
+    : x_(x), quit_(quit), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
+      size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
+    if (!x_.sharedPutUsable() && !x_.presentUsable()) sharing = Sharing::none;
+    if (!x_.presentUsable()) pixmapDepth = 0;
+    if (sharing != Sharing::none && !share(sharing, pixmapDepth != 0)) {
+        // A server that cannot reach our memory (another machine, another namespace) is
+        // sent the pixels instead, from now on.
+        sharing_ = sharing = Sharing::none;
+        pixmapDepth_ = 0;
+    }
+    if (sharing == Sharing::none) {
         memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (memory_ == MAP_FAILED) throw std::bad_alloc();
     } else if (pixmapDepth) {
@@ -75,10 +84,25 @@ X11Pixels::~X11Pixels() {
 }
 
 pixman_image_t* X11Pixels::drawable() {
-    if (pixmap_)
-        x_.awaitIdle(lastPresent_, quit_);
-    else if (segment_)
-        x_.awaitCompletion(lastPut_, quit_);
+    const bool done = x_.awaitIdle(pixmap_ ? lastPresent_ : 0, quit_) && x_.awaitCompletion(segment_ ? lastPut_ : 0, quit_);
+    // Moved when the server may still read the memory, when it no longer takes the way the
+    // memory is shared, or when it takes again a way the memory went without.
+    const bool refused = (pixmap_ && !x_.presentUsable()) || (segment_ && !pixmap_ && !x_.sharedPutUsable());
+    const bool backAgain = (!segment_ && sharing_ != Sharing::none && (x_.sharedPutUsable() || x_.presentUsable())) ||
+                           (!pixmap_ && pixmapDepth_ && x_.presentUsable());
+    if (!done || refused || backAgain) {
+        X11Pixels fresh(x_, quit_, width_, height_, sharing_, pixmapDepth_);
+        pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
+                                 height_);
+        // `fresh` goes with the old memory, and the server's names for it.
+        std::swap(memory_, fresh.memory_);
+        std::swap(memfd_, fresh.memfd_);
+        std::swap(segment_, fresh.segment_);
+        std::swap(sysv_, fresh.sysv_);
+        std::swap(pixmap_, fresh.pixmap_);
+        std::swap(image_, fresh.image_);
+        lastPut_ = lastPresent_ = 0;
+    }
     return image_.get();
 }
 

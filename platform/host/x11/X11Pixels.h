@@ -20,19 +20,25 @@ class X11Pixels final : public PixelBuffer {
 public:
     enum class Sharing { none, segment, fd };
 
-    // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none.
+    // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none. Either is used only
+    // while the connection says the server takes it (presentUsable, sharedPutUsable).
     X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing, uint8_t pixmapDepth);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
 
     // Waits until the server has read what the last put sent from here, or until the last
-    // present from here has gone idle (X11Connection says how the wait ends).
+    // present from here has gone idle (X11Connection says how the wait ends). When the wait
+    // runs out, the pixels move to fresh memory, which the server cannot be reading, and go
+    // by what the connection still says the server takes; when the server is heard from
+    // again, they move back to memory it shares, as they were made.
     pixman_image_t* drawable() override;
     pixman_image_t* image() const override { return image_.get(); }
 
     int width() const { return pixman_image_get_width(image_.get()); }
     int height() const { return pixman_image_get_height(image_.get()); }
+    // How the pixels are shared, once the server has said what it takes.
+    Sharing sharing() const { return sharing_; }
     // The server's name for the shared memory; 0 when it is not shared.
     xcb_shm_seg_t segment() const { return segment_; }
     // The server's pixmap over the shared memory; 0 when there is none.
@@ -47,6 +53,9 @@ private:
 
     X11Connection& x_;
     QuitSignals& quit_;
+    int width_, height_;
+    Sharing sharing_;
+    uint8_t pixmapDepth_;
     size_t size_;
     void* memory_ = nullptr;
     // Where the memory is a memfd the server maps too; otherwise System V's, or our own.

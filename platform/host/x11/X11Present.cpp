@@ -77,8 +77,8 @@ bool X11Present::handle(const xcb_generic_event_t& event) {
         const auto& complete = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event);
         if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
         if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
-            clock_.completed(complete.msc, RefreshClock::Micros(complete.ust),
-                             int32_t(complete.serial - copiedAtOnce_) > 0);
+            if (!clock_.completed(complete.msc, complete.ust, int32_t(complete.serial - copiedAtOnce_) > 0, nowMicros()))
+                x_.refusePresent();
     }
     return true;
 }

@@ -46,7 +46,10 @@ public:
     // before it is shown again by it. (Events come in the order they happened: an exposure
     // read before the present's completion happened before its copy.)
     bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
-    // True when `event` was one of Present's, now taken note of.
+    // The display's refresh interval in microseconds, as the completions tell it.
+    RefreshClock::Micros interval() const { return clock_.interval(); }
+    // True when `event` was one of Present's, now taken note of. A completion that makes no
+    // sense (RefreshClock::completed) ends the use of Present: the frames are put instead.
     bool handle(const xcb_generic_event_t& event);
 
 private:
