@@ -27,6 +27,7 @@ X_REPLY, X_GENERIC_EVENT = 1, 35
 PRESENT_COMPLETE_NOTIFY, PRESENT_IDLE_NOTIFY = 1, 2
 PRESENT_PIXMAP = 1
 SHM_CREATE_PIXMAP = 5
+RANDR_GET_MONITORS = 42
 
 
 def pad4(n):
@@ -135,6 +136,9 @@ CASES = {
     "wild-first-completion": ("bars", [RewriteEvent("Present", PRESENT_COMPLETE_NOTIFY,
                                                     (24, "<Q", lambda n: 2**64 - 1 if n == 0 else 2**63 + n),
                                                     (32, "<Q", lambda n: 2**64 - 1 - n))]),
+    # The monitors' count (at 12) far past the monitors the reply holds: no monitor is read from
+    # it, and the window covers the root.
+    "monitor-count-past-the-reply": ("bars", [RewriteReply("RANDR", RANDR_GET_MONITORS, (12, "<I", 1000))]),
 }
 
 
