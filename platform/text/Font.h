@@ -3,7 +3,7 @@
 // composites them. The two font libraries are loaded when the font is opened, at the first
 // text: a run that shows none does without them. Its sizes and places are points; its glyphs
 // are rendered, laid out and placed in device pixels, the size in points times the scale, so
-// that text is as sharp at scale 2 as at 1.
+// that text is as sharp at scale 2 as at 1. A paragraph is broken into lines by its widths.
 #pragma once
 
 #include <functional>
@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "quickdraw/Region.h"
 #include "quickdraw/Scale.h"
 #include "quickdraw/Surface.h"
-#include "text/FontHandles.h"
+#include "text/FontLibraries.h"
 
 namespace toolbox {
 
@@ -78,5 +79,10 @@ private:
 
 // A font asked for only when text is first measured or drawn; null when there is none.
 using FontSource = std::function<const Font*()>;
+
+// `text` broken into lines that fit `width` in `font`, for the platform's own paragraphs
+// (alert text): at spaces, and always at a line feed or carriage return; a word wider than
+// `width` gets a line of its own. The lines point into `text`.
+std::vector<std::string_view> breakLines(const Font& font, std::string_view text, int width);
 
 }  // namespace toolbox
