@@ -4,7 +4,7 @@
 
 #include "AppleEvents.h"
 #include "core/OutOfMemory.h"
-#include "events/HighLevelEvent.h"
+#include "events/AppleEventManager.h"
 
 namespace toolbox {
 
