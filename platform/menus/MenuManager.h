@@ -11,7 +11,6 @@
 #include "events/EventLoop.h"
 #include "menus/Menu.h"
 #include "menus/MenuBar.h"
-#include "menus/PullDown.h"
 #include "resources/ResourceManager.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
