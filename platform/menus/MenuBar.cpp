@@ -146,7 +146,7 @@ int PullDown::itemAt(int x, int y) const {
     return 0;
 }
 
-void PullDown::paint(const Canvas& screen, const Region& clip, const Font* font, int hot) const {
+void PullDown::paint(const Canvas& screen, const Region& clip, const Font* font, int itemUnderMouse) const {
     const auto& f = frame_;
     screen.fill({f.x1 + kShadowWidth, f.y2, f.x2 + kShadowWidth, f.y2 + kShadowWidth}, kShadow, clip);
     screen.fill({f.x2, f.y1 + kShadowWidth, f.x2 + kShadowWidth, f.y2}, kShadow, clip);
@@ -160,7 +160,7 @@ void PullDown::paint(const Canvas& screen, const Region& clip, const Font* font,
             screen.fill({b.x1, middle, b.x2, middle + 1}, kRule, clip);
             continue;
         }
-        const bool selected = i == hot && menu_.choosable(i);
+        const bool selected = i == itemUnderMouse && menu_.choosable(i);
         if (selected) screen.fill(b, kInk, clip);
         const uint32_t ink = selected ? kPaper : item->enabled ? kInk : kDisabledInk;
         drawText(screen, font, b.x1 + kItemPadding, b.y1, b.y2, item->text, ink, clip);

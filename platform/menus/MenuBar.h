@@ -61,8 +61,8 @@ public:
     // The item under the point, 0 for none.
     int itemAt(int x, int y) const;
 
-    // `hot` is the item under the mouse, shown selected when it can be chosen.
-    void paint(const Canvas& screen, const Region& clip, const Font* font, int hot) const;
+    // The item under the mouse is shown selected when it can be chosen.
+    void paint(const Canvas& screen, const Region& clip, const Font* font, int itemUnderMouse) const;
 
 private:
     const Menu& menu_;

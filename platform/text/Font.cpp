@@ -107,13 +107,13 @@ std::unique_ptr<Font> Font::open(int size, std::string& cause, Scale scale) {
         cause = "cannot start FreeType: " + describe(ft, error);
         return nullptr;
     }
-    FtLibrary ownedLibrary(library, {&ft});
+    FtLibraryHandle ownedLibrary(library, {&ft});
     FT_Face face = nullptr;
     if (const FT_Error error = ft.FT_New_Face(library, file->path.c_str(), file->index, &face)) {
         cause = "cannot open the font " + file->path + ": " + describe(ft, error);
         return nullptr;
     }
-    FtFace ownedFace(face, {&ft});
+    FtFaceHandle ownedFace(face, {&ft});
     if (!FT_IS_SCALABLE(face)) {
         cause = "the font " + file->path + " has no outlines";
         return nullptr;
@@ -131,9 +131,9 @@ std::unique_ptr<Font> Font::open(int size, std::string& cause, Scale scale) {
                                           std::move(cache), size, scale));
 }
 
-Font::Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale)
+Font::Font(Libraries libraries, FtLibraryHandle freeType, FtFaceHandle face, GlyphCache cache, int size, Scale scale)
     : libraries_(std::move(libraries)),
-      library_(std::move(library)),
+      freeType_(std::move(freeType)),
       face_(std::move(face)),
       cache_(std::move(cache)),
       size_(size),

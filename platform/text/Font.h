@@ -51,7 +51,7 @@ private:
         std::unique_ptr<const FreeTypeLibrary> ft;
     };
 
-    Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale);
+    Font(Libraries libraries, FtLibraryHandle freeType, FtFaceHandle face, GlyphCache cache, int size, Scale scale);
     // The face's line in device pixels, from its size.
     void measureLine();
 
@@ -67,8 +67,9 @@ private:
 
     // Declared first, so that they go last, after everything made with them.
     Libraries libraries_;
-    FtLibrary library_;
-    FtFace face_;
+    // The FreeType instance the face was opened with.
+    FtLibraryHandle freeType_;
+    FtFaceHandle face_;
     // What was drawn once is drawn again from here, not rendered again.
     GlyphCache cache_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;

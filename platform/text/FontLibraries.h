@@ -43,9 +43,9 @@ struct DestroyGlyphCache {
 using FcConfigHandle = std::unique_ptr<FcConfig, ReleaseThrough<FontconfigLibrary, &FontconfigLibrary::FcConfigDestroy>>;
 using FcPatternHandle = std::unique_ptr<FcPattern, ReleaseThrough<FontconfigLibrary, &FontconfigLibrary::FcPatternDestroy>>;
 // A face must go before the library it was opened with.
-using FtLibrary = std::unique_ptr<std::remove_pointer_t<FT_Library>,
-                                  ReleaseThrough<FreeTypeLibrary, &FreeTypeLibrary::FT_Done_FreeType>>;
-using FtFace = std::unique_ptr<std::remove_pointer_t<FT_Face>, ReleaseThrough<FreeTypeLibrary, &FreeTypeLibrary::FT_Done_Face>>;
+using FtLibraryHandle = std::unique_ptr<std::remove_pointer_t<FT_Library>,
+                                        ReleaseThrough<FreeTypeLibrary, &FreeTypeLibrary::FT_Done_FreeType>>;
+using FtFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, ReleaseThrough<FreeTypeLibrary, &FreeTypeLibrary::FT_Done_Face>>;
 using GlyphCache = std::unique_ptr<pixman_glyph_cache_t, DestroyGlyphCache>;
 
 }  // namespace toolbox
