@@ -14,7 +14,6 @@
 #include "state/Toolbox.h"
 #include "host/HeadlessHost.h"
 #include "text/Font.h"
-#include "text/LineBreaks.h"
 
 namespace {
 

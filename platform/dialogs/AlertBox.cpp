@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "quickdraw/Box.h"
-#include "text/LineBreaks.h"
+#include "text/Font.h"
 
 namespace toolbox {
 

@@ -46,7 +46,7 @@ DialogItemIndex DialogManager::runAlertBox(const AlertResource& alert, const Fon
         if (box.outgrown()) return box.cancelItem();
         EventRecord event;
         if (events_.take(kAlertInput, event)) {
-            if (const DialogItemIndex item = answer(box, event)) return item;
+            if (const DialogItemIndex item = itemChosenBy(box, event)) return item;
             continue;
         }
         if (events_.inputExhausted()) return 0;
@@ -58,7 +58,7 @@ void DialogManager::screenChanged() {
     if (shown_) shown_->follow(screen_.bounds());
 }
 
-DialogItemIndex DialogManager::answer(AlertBox& box, const EventRecord& event) {
+DialogItemIndex DialogManager::itemChosenBy(AlertBox& box, const EventRecord& event) {
     switch (event.what) {
     case keyDown:
         switch (static_cast<char>(event.message & charCodeMask)) {

@@ -30,8 +30,8 @@ public:
 
 private:
     DialogItemIndex runAlertBox(const AlertResource& alert, const Font* font);
-    // The item an event chooses, 0 for none.
-    DialogItemIndex answer(AlertBox& box, const EventRecord& event);
+    // 0 when the event chooses none.
+    DialogItemIndex itemChosenBy(AlertBox& box, const EventRecord& event);
     // Follows the mouse from a press on the button until release; true if released on it.
     bool trackButton(AlertBox& box, DialogItemIndex item);
 

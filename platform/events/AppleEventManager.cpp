@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "events/HighLevelEvent.h"
-
 namespace toolbox {
 
 OSErr AppleEventManager::install(AEEventClass eventClass, AEEventID eventID, AEEventHandlerUPP handler,

@@ -4,7 +4,7 @@
 
 #include "AppleEvents.h"
 #include "core/OutOfMemory.h"
-#include "events/HighLevelEvent.h"
+#include "events/AppleEventManager.h"
 
 namespace toolbox {
 
@@ -43,7 +43,7 @@ bool EventLoop::quitQueued() const {
     return queue_.holds([](const EventRecord& e) { return carriesAppleEvent(e, kCoreEventClass, kAEQuitApplication); });
 }
 
-void EventLoop::track(const MouseInput& m) {
+void EventLoop::trackMouse(const MouseInput& m) {
     held_ = m.modifiers;
     mouse_ = pointOf(m.x, m.y);
     if (m.phase != MouseInput::Phase::move) buttonDown_ = m.phase == MouseInput::Phase::down;
@@ -57,7 +57,7 @@ void EventLoop::accept(const HostInput& input) {
                                                                        : keyUp;
         queue_.post(record(what, key->character));
     } else if (const auto* m = std::get_if<MouseInput>(&input)) {
-        track(*m);
+        trackMouse(*m);
         if (m->phase != MouseInput::Phase::move) queue_.post(record(buttonDown_ ? mouseDown : mouseUp, 0));
     } else if (const auto* lost = std::get_if<Exposure>(&input)) {
         compositor_.exposed(Region(lost->x, lost->y, lost->x + lost->width, lost->y + lost->height));
@@ -113,7 +113,7 @@ std::optional<Instant> EventLoop::nextTimerDeadline() const {
 void EventLoop::fireDueTimers() {
     // By index, and nothing removed while a routine runs: a routine may install or remove
     // timers, itself included, or wait for events and so fire timers in turn.
-    ++firing_;
+    ++firingDepth_;
     for (size_t i = 0; i < timers_.size(); ++i) {
         const Instant now = host_.now();
         if (!timers_[i]->due(now)) continue;
@@ -127,7 +127,7 @@ void EventLoop::fireDueTimers() {
         }
         host_.endFrame();
     }
-    if (--firing_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
+    if (--firingDepth_ == 0) std::erase_if(timers_, [](const auto& t) { return !t->active(); });
 }
 
 bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
@@ -178,7 +178,7 @@ MouseInput EventLoop::nextMouse() {
             return MouseInput{MouseInput::Phase::up, mouse_.h, mouse_.v, held_};
         }
         if (const auto* m = std::get_if<MouseInput>(&*input)) {
-            track(*m);
+            trackMouse(*m);
             return *m;
         }
         accept(*input);

@@ -54,7 +54,7 @@ private:
     std::optional<Instant> nextTimerDeadline() const;
     EventRecord record(EventKind what, UInt32 message) const;
     // Where the mouse is, its button, and the modifiers held with it.
-    void track(const MouseInput& input);
+    void trackMouse(const MouseInput& input);
 
     Host& host_;
     Compositor& compositor_;
@@ -66,7 +66,8 @@ private:
     HostModifiers held_{};
     bool buttonDown_ = false;
     uint32_t lastTimerId_ = 0;
-    int firing_ = 0;
+    // How many fireDueTimers calls are under way, one inside another's routine.
+    int firingDepth_ = 0;
     std::function<void(const ScreenChange&)> screenChanged_;
 };
 

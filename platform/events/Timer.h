@@ -20,7 +20,17 @@ public:
     bool due(Instant now) const { return active_ && !running_ && deadline_ <= now; }
 
     // Calls the routine once and moves the deadline to the next one after `now`.
-    void fire(Instant now);
+    void fire(Instant now) {
+        if (interval_ <= Clock::duration::zero()) {
+            active_ = false;
+        } else {
+            deadline_ += interval_;
+            if (deadline_ <= now) deadline_ += ((now - deadline_) / interval_ + 1) * interval_;
+        }
+        running_ = true;
+        proc_(ref(), userData_);
+        running_ = false;
+    }
     void cancel() { active_ = false; }
 
 private:

@@ -1,4 +1,6 @@
-// The menus installed in the menu bar, where their titles lie, and which title is highlighted.
+// The menu bar on the screen: the menus installed in it, where their titles lie and which
+// title is highlighted, and the menu pulled down below a title, where its items lie and how
+// it looks.
 #pragma once
 
 #include <vector>
@@ -43,6 +45,30 @@ private:
     mutable std::vector<pixman_box32_t> titles_;
     mutable bool laidOut_ = false;
     SInt16 highlighted_ = 0;
+};
+
+// A menu pulled down below its title.
+class PullDown {
+public:
+    // Below `title`, moved left if it would reach past the right of the screen.
+    PullDown(const Menu& menu, const pixman_box32_t& title, const Font* font, const Rect& screen);
+
+    const Menu& menu() const { return menu_; }
+    // What the menu covers on the screen, frame and shadow included.
+    const pixman_box32_t& box() const { return box_; }
+    // Empty for a number that names no item.
+    pixman_box32_t itemBox(int item) const;
+    // The item under the point, 0 for none.
+    int itemAt(int x, int y) const;
+
+    // The item under the mouse is shown selected when it can be chosen.
+    void paint(const Canvas& screen, const Region& clip, const Font* font, int itemUnderMouse) const;
+
+private:
+    const Menu& menu_;
+    pixman_box32_t frame_;
+    pixman_box32_t box_;
+    std::vector<pixman_box32_t> items_;
 };
 
 }  // namespace toolbox

@@ -80,14 +80,14 @@ Handle MenuManager::newMenuBar(SInt16 id) {
         }
         list->menus.push_back(made.get());
     }
-    list->master = reinterpret_cast<Ptr>(list.get());
+    list->masterPointer = reinterpret_cast<Ptr>(list.get());
     lists_.push_back(std::move(list));
-    return &lists_.back()->master;
+    return &lists_.back()->masterPointer;
 }
 
 bool MenuManager::setMenuBar(Handle handle) {
     for (const auto& list : lists_)
-        if (&list->master == handle) {
+        if (&list->masterPointer == handle) {
             installed_ = list.get();
             install();
             return true;
@@ -129,13 +129,13 @@ SInt32 MenuManager::select(Point start) {
     if (!barVisible_) return 0;
     MouseInput mouse{MouseInput::Phase::down, start.h, start.v, {}};
     for (;;) {
-        follow(mouse.x, mouse.y);
+        followMouse(mouse.x, mouse.y);
         if (mouse.phase == MouseInput::Phase::up) break;
         compositor_.presentPending();
         mouse = events_.nextMouse();
     }
-    const SInt16 id = open_ && open_->menu().choosable(hot_) ? open_->menu().id() : 0;
-    const int item = hot_;
+    const SInt16 id = pulledDown_ && pulledDown_->menu().choosable(itemUnderMouse_) ? pulledDown_->menu().id() : 0;
+    const int item = itemUnderMouse_;
     close();
     if (id == kApplicationMenu) runApplicationCommand(item);
     if (id == 0 || id == kApplicationMenu) {
@@ -145,31 +145,31 @@ SInt32 MenuManager::select(Point start) {
     return menuResult(id, item);
 }
 
-void MenuManager::follow(int x, int y) {
-    if (const Menu* m = bar_.titleAt(x, y); m && (!open_ || &open_->menu() != m)) pullDown(*m);
-    const int item = open_ ? open_->itemAt(x, y) : 0;
-    if (item == hot_) return;
-    Region changed = Region::fromBox(open_->itemBox(hot_));
-    changed.unite(Region::fromBox(open_->itemBox(item)));
-    hot_ = item;
+void MenuManager::followMouse(int x, int y) {
+    if (const Menu* m = bar_.titleAt(x, y); m && (!pulledDown_ || &pulledDown_->menu() != m)) pullDown(*m);
+    const int item = pulledDown_ ? pulledDown_->itemAt(x, y) : 0;
+    if (item == itemUnderMouse_) return;
+    Region changed = Region::fromBox(pulledDown_->itemBox(itemUnderMouse_));
+    changed.unite(Region::fromBox(pulledDown_->itemBox(item)));
+    itemUnderMouse_ = item;
     repaint(changed);
 }
 
 void MenuManager::pullDown(const Menu& menu) {
-    Region changed = open_ ? Region::fromBox(open_->box()) : Region();
-    open_.emplace(menu, bar_.titleBox(menu.id()), font_(), screen_.bounds());
-    hot_ = 0;
-    changed.unite(Region::fromBox(open_->box()));
+    Region changed = pulledDown_ ? Region::fromBox(pulledDown_->box()) : Region();
+    pulledDown_.emplace(menu, bar_.titleBox(menu.id()), font_(), screen_.bounds());
+    itemUnderMouse_ = 0;
+    changed.unite(Region::fromBox(pulledDown_->box()));
     if (const SInt16 was = bar_.highlighted(); bar_.highlight(menu.id())) changed.unite(bar_.titleArea(was, menu.id()));
-    windows_.cover(Region::fromBox(open_->box()));
+    windows_.cover(Region::fromBox(pulledDown_->box()));
     repaint(changed);
 }
 
 void MenuManager::close() {
-    if (!open_) return;
-    const Region covered = Region::fromBox(open_->box());
-    open_.reset();
-    hot_ = 0;
+    if (!pulledDown_) return;
+    const Region covered = Region::fromBox(pulledDown_->box());
+    pulledDown_.reset();
+    itemUnderMouse_ = 0;
     windows_.cover(Region());
     repaint(covered);
     compositor_.presentPending();
@@ -201,7 +201,7 @@ void MenuManager::repaint(const Region& area) {
 void MenuManager::paint(const Canvas& screen, const Region& clip) const {
     if (!barVisible_) return;
     bar_.paint(screen, clip);
-    if (open_) open_->paint(screen, clip, font_(), hot_);
+    if (pulledDown_) pulledDown_->paint(screen, clip, font_(), itemUnderMouse_);
 }
 
 }  // namespace toolbox

@@ -11,7 +11,6 @@
 #include "events/EventLoop.h"
 #include "menus/Menu.h"
 #include "menus/MenuBar.h"
-#include "menus/PullDown.h"
 #include "resources/ResourceManager.h"
 #include "text/Font.h"
 #include "windows/Compositor.h"
@@ -63,17 +62,18 @@ public:
     // what the bar does not hold.
     pixman_box32_t titleBox(SInt16 id) const;
     pixman_box32_t itemBox(SInt16 id, int item) const;
-    // The menu pulled down now, if any.
-    const PullDown* pulledDown() const { return open_ ? &*open_ : nullptr; }
+    // Null when no menu is pulled down.
+    const PullDown* pulledDown() const { return pulledDown_ ? &*pulledDown_ : nullptr; }
 
 private:
     struct MenuList {
         std::vector<Menu*> menus;
-        Ptr master = nullptr;  // what the handle points at
+        Ptr masterPointer = nullptr;
     };
 
     void install();
-    void follow(int x, int y);
+    // The title and item under the mouse pulled down and selected.
+    void followMouse(int x, int y);
     void pullDown(const Menu& menu);
     void close();
     void runApplicationCommand(int item);
@@ -93,8 +93,8 @@ private:
     std::vector<std::unique_ptr<MenuList>> lists_;
     const MenuList* installed_ = nullptr;
     MenuBar bar_;
-    std::optional<PullDown> open_;
-    int hot_ = 0;
+    std::optional<PullDown> pulledDown_;
+    int itemUnderMouse_ = 0;
 };
 
 }  // namespace toolbox

@@ -12,12 +12,13 @@ namespace toolbox {
 
 namespace {
 
+constexpr int kSystemFontSize = 13;  // points
+
 // The one instance; everything else reaches the Toolbox's state through it.
 std::unique_ptr<Toolbox> running;
 
 // The end of the process gives everything back; tearing the host down then would talk to a
-// display server that may be the reason for the exit (Xlib exits when its connection
-// breaks), and hang there.
+// display server that may be the reason for the exit, and hang there.
 void abandonAtExit() { (void)running.release(); }
 
 // Before the running Toolbox is past start-up, memory that cannot be had is a start-up
@@ -97,7 +98,7 @@ const Font* Toolbox::font() {
         fontTried_ = true;
         std::string cause;
         try {
-            font_ = Font::open(13, cause, screen_.scale());
+            font_ = Font::open(kSystemFontSize, cause, screen_.scale());
         } catch (const std::bad_alloc&) {
             outOfMemory("open the font");
         }

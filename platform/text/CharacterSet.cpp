@@ -8,9 +8,9 @@ namespace toolbox {
 
 namespace {
 
-// 0x80 to 0xFF, in order. 0xDB is the euro sign, as it has been since the set took it in for
-// the currency sign; 0xF0, the maker's logo, has no Unicode character and stays in the private
-// use area, where the C library's converter put it before this table.
+// 0x80 to 0xFF, in order. 0xDB is the euro sign, which the set took in for the currency sign;
+// 0xF0, the maker's logo, has no Unicode character and is given one in the private use area,
+// the one the C library's converter gives it, so that text converted by either agrees.
 constexpr std::array<char32_t, 128> kUpperHalf{
     0x00C4, 0x00C5, 0x00C7, 0x00C9, 0x00D1, 0x00D6, 0x00DC, 0x00E1,  // 0x80
     0x00E0, 0x00E2, 0x00E4, 0x00E3, 0x00E5, 0x00E7, 0x00E9, 0x00E8,  // 0x88

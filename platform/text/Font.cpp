@@ -6,7 +6,6 @@
 
 #include "quickdraw/DeviceBoxes.h"
 #include "quickdraw/PixmanImage.h"
-#include "text/FontFile.h"
 
 namespace toolbox {
 
@@ -20,6 +19,37 @@ std::string describe(const FreeTypeLibrary& ft, FT_Error error) {
     // Debian's FreeType is built without its error strings.
     if (const char* text = ft.FT_Error_String(error)) return text;
     return "FreeType error " + std::to_string(error);
+}
+
+// Where the face that fontconfig picks for a family lies.
+struct FontFile {
+    std::string path;
+    int index = 0;  // of the face inside the file (a collection holds several)
+};
+
+// The best match fontconfig knows for `family`; nothing, with the reason, when it knows none.
+std::optional<FontFile> matchFontFile(const FontconfigLibrary& fc, const char* family, std::string& cause) {
+    const FcConfigHandle config(fc.FcInitLoadConfigAndFonts(), {&fc});
+    if (!config) {
+        cause = "fontconfig cannot load its configuration";
+        return std::nullopt;
+    }
+    const FcPatternHandle pattern(fc.FcNameParse(reinterpret_cast<const FcChar8*>(family)), {&fc});
+    if (!pattern || !fc.FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern)) {
+        cause = "out of memory asking fontconfig for a font";
+        return std::nullopt;
+    }
+    fc.FcDefaultSubstitute(pattern.get());
+    FcResult result;
+    const FcPatternHandle match(fc.FcFontMatch(config.get(), pattern.get(), &result), {&fc});
+    FcChar8* path = nullptr;
+    if (!match || fc.FcPatternGetString(match.get(), FC_FILE, 0, &path) != FcResultMatch) {
+        cause = std::string("fontconfig knows no ") + family + " face";
+        return std::nullopt;
+    }
+    FontFile file{reinterpret_cast<const char*>(path), 0};
+    fc.FcPatternGetInteger(match.get(), FC_INDEX, 0, &file.index);
+    return file;
 }
 
 int pixels(FT_Pos pos) { return static_cast<int>((pos + 32) >> 6); }
@@ -77,13 +107,13 @@ std::unique_ptr<Font> Font::open(int size, std::string& cause, Scale scale) {
         cause = "cannot start FreeType: " + describe(ft, error);
         return nullptr;
     }
-    FtLibrary ownedLibrary(library, {&ft});
+    FtLibraryHandle ownedLibrary(library, {&ft});
     FT_Face face = nullptr;
     if (const FT_Error error = ft.FT_New_Face(library, file->path.c_str(), file->index, &face)) {
         cause = "cannot open the font " + file->path + ": " + describe(ft, error);
         return nullptr;
     }
-    FtFace ownedFace(face, {&ft});
+    FtFaceHandle ownedFace(face, {&ft});
     if (!FT_IS_SCALABLE(face)) {
         cause = "the font " + file->path + " has no outlines";
         return nullptr;
@@ -101,9 +131,9 @@ std::unique_ptr<Font> Font::open(int size, std::string& cause, Scale scale) {
                                           std::move(cache), size, scale));
 }
 
-Font::Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale)
+Font::Font(Libraries libraries, FtLibraryHandle freeType, FtFaceHandle face, GlyphCache cache, int size, Scale scale)
     : libraries_(std::move(libraries)),
-      library_(std::move(library)),
+      freeType_(std::move(freeType)),
       face_(std::move(face)),
       cache_(std::move(cache)),
       size_(size),
@@ -214,6 +244,50 @@ void Font::draw(Surface& target, int x, int y, std::string_view text, uint32_t p
     const ClippedTo clipped(into, area);
     pixman_composite_glyphs_no_mask(PIXMAN_OP_OVER, colour.get(), into, 0, 0, 0, 0, cache_.get(),
                                     static_cast<int>(placed.size()), placed.data());
+}
+
+namespace {
+
+bool isBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Greedy filling of one paragraph, which holds no forced break.
+void breakParagraph(const Font& font, std::string_view paragraph, int width, std::vector<std::string_view>& lines) {
+    size_t start = 0;
+    while (start < paragraph.size() && paragraph[start] == ' ') ++start;
+    if (start == paragraph.size()) {
+        lines.push_back(paragraph.substr(paragraph.size()));
+        return;
+    }
+    while (start < paragraph.size()) {
+        size_t end = paragraph.find(' ', start);
+        if (end == std::string_view::npos) end = paragraph.size();
+        // Take words while the line still fits.
+        while (end < paragraph.size()) {
+            size_t next = paragraph.find(' ', end + 1);
+            if (next == std::string_view::npos) next = paragraph.size();
+            if (font.width(paragraph.substr(start, next - start)) > width) break;
+            end = next;
+        }
+        lines.push_back(paragraph.substr(start, end - start));
+        start = end;
+        while (start < paragraph.size() && paragraph[start] == ' ') ++start;
+    }
+}
+
+}  // namespace
+
+std::vector<std::string_view> breakLines(const Font& font, std::string_view text, int width) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    for (;;) {
+        size_t end = start;
+        while (end < text.size() && !isBreak(text[end])) ++end;
+        breakParagraph(font, text.substr(start, end - start), width, lines);
+        if (end == text.size()) break;
+        // A CR LF pair is one break.
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
 }
 
 }  // namespace toolbox

@@ -3,7 +3,7 @@
 // composites them. The two font libraries are loaded when the font is opened, at the first
 // text: a run that shows none does without them. Its sizes and places are points; its glyphs
 // are rendered, laid out and placed in device pixels, the size in points times the scale, so
-// that text is as sharp at scale 2 as at 1.
+// that text is as sharp at scale 2 as at 1. A paragraph is broken into lines by its widths.
 #pragma once
 
 #include <functional>
@@ -11,11 +11,12 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "quickdraw/Region.h"
 #include "quickdraw/Scale.h"
 #include "quickdraw/Surface.h"
-#include "text/FontHandles.h"
+#include "text/FontLibraries.h"
 
 namespace toolbox {
 
@@ -50,7 +51,7 @@ private:
         std::unique_ptr<const FreeTypeLibrary> ft;
     };
 
-    Font(Libraries libraries, FtLibrary library, FtFace face, GlyphCache cache, int size, Scale scale);
+    Font(Libraries libraries, FtLibraryHandle freeType, FtFaceHandle face, GlyphCache cache, int size, Scale scale);
     // The face's line in device pixels, from its size.
     void measureLine();
 
@@ -66,8 +67,9 @@ private:
 
     // Declared first, so that they go last, after everything made with them.
     Libraries libraries_;
-    FtLibrary library_;
-    FtFace face_;
+    // The FreeType instance the face was opened with.
+    FtLibraryHandle freeType_;
+    FtFaceHandle face_;
     // What was drawn once is drawn again from here, not rendered again.
     GlyphCache cache_;
     mutable std::unordered_map<char32_t, Glyph> glyphs_;
@@ -78,5 +80,10 @@ private:
 
 // A font asked for only when text is first measured or drawn; null when there is none.
 using FontSource = std::function<const Font*()>;
+
+// `text` broken into lines that fit `width` in `font`, for the platform's own paragraphs
+// (alert text): at spaces, and always at a line feed or carriage return; a word wider than
+// `width` gets a line of its own. The lines point into `text`.
+std::vector<std::string_view> breakLines(const Font& font, std::string_view text, int width);
 
 }  // namespace toolbox

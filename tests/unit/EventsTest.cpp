@@ -1,7 +1,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "events/HighLevelEvent.h"
+#include "events/AppleEventManager.h"
 
 using toolbox::HostModifiers;
 using toolbox::KeyInput;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Fixture.h"
-#include "text/LineBreaks.h"
+#include "text/Font.h"
 
 namespace {
 
