@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <malloc.h>
+
 #include "core/ErrorLine.h"
 #include "core/OutOfMemory.h"
 #include "host/HostTable.h"
@@ -137,7 +139,12 @@ void failStartup(std::string cause) { Toolbox::get().failStartup(std::move(cause
 void startupDone() {
     Toolbox& toolbox = Toolbox::get();
     toolbox.startupFailure_.clear();
+    if (toolbox.started_) return;
     toolbox.started_ = true;
+    // What start-up made and dropped (the resource file's parse, the icon's sizes sent once)
+    // lies free below what it kept, where freeing alone never gives it back; nothing allocates
+    // per frame from here on, so those pages would stay the process's for good.
+    malloc_trim(0);
 }
 
 void exitToShell() { Toolbox::get().exit(); }
