@@ -28,10 +28,13 @@ public:
     WaylandFrameClock(const WaylandFrameClock&) = delete;
     WaylandFrameClock& operator=(const WaylandFrameClock&) = delete;
 
-    // Whether a frame committed at `now` would be shown: the compositor is done with the last.
-    bool ready(Instant now) const;
-    // The surface is about to be committed: asks for the feedback, or the frame callback.
-    void committing(Instant now);
+    // Whether a frame of `moment` (its timer's deadline, or now outside a frame) committed now
+    // would be shown: the compositor is done with the last, or the two frames' moments are two
+    // refreshes apart, each its own refresh then whenever the drawing got done.
+    bool ready(Instant moment) const;
+    // The surface is about to be committed with the frame of `moment`: asks for the feedback,
+    // or the frame callback.
+    void committing(Instant moment);
     // Keeps the frame that ready() refused, to be committed once the compositor is done.
     void hold() { holding_ = true; }
 
@@ -48,7 +51,9 @@ private:
     wl_surface* surface_;
     std::function<void()> takeFrame_;
     WlCallback frame_;
-    Instant committed_{};
+    // The last commit's moment, and when it was made: a compositor silent for two refreshes
+    // since is not painting the surface.
+    Instant committed_{}, committedAt_{};
     bool waiting_ = false;
     bool holding_ = false;
     // Feedback not yet told, oldest overwritten: a compositor that tells none (stopped) keeps

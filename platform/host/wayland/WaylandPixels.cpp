@@ -63,34 +63,48 @@ void WaylandPixels::presented(std::span<const pixman_box32_t> shown) {
     unpresented_.subtract(cut);
 }
 
+size_t WaylandPixels::writableCopy() const {
+    for (size_t i = 0; i < count_; ++i)
+        if (i != current_ && copies_[i].buffer->writable()) return i;
+    return kMostCopies;
+}
+
+void WaylandPixels::renew(size_t i) {
+    copies_[i] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
+}
+
 void WaylandPixels::makeCurrentWritable() {
     if (copies_[current_].buffer->writable()) return;
     // The current copy is complete: it was shown.
-    auto writable = [this] {
-        for (size_t i = 0; i < count_; ++i)
-            if (i != current_ && copies_[i].buffer->writable()) return i;
-        return kMostCopies;
-    };
-    size_t next = writable();
-    if (next == kMostCopies) {
-        // A release may have come without being read yet.
-        wayland_.dispatchArrived();
-        next = writable();
-    }
-    if (next == kMostCopies && count_ < kMostCopies) {
-        copies_[count_] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
+    size_t next = writableCopy();
+    if (next == kMostCopies && count_ < kUsualCopies) {
+        renew(count_);
         next = count_++;
     }
-    // Every copy is held: the compositor has not read the last ones yet. The drawing waits
-    // for a release rather than skip the frame or draw into a fourth copy: a compositor that
-    // holds three buffers is stopped or far behind, and a frame skipped or buffered would not
-    // show any sooner. The wait hears the quit signals, which end the process from here.
-    while (next == kMostCopies) {
-        wayland_.waitInDrawing();
-        next = writable();
+    // Every copy is held: the compositor has not read the last ones yet. A slow compositor
+    // gets a while to release one, which a frame skipped or buffered would not show sooner
+    // anyway; one that stays silent past that (stopped, or keeping buffers it never gives
+    // back) gets a fresh copy, brought up to date from the current one, so that frames go
+    // on and no buffer it holds is ever written. With all four held, the one held longest is
+    // let go on our side: its wl_buffer is destroyed and its memory unmapped, never written
+    // again, and what the compositor shows of it stays. The wait hears the quit signals.
+    if (next == kMostCopies &&
+        !wayland_.waitInDrawing([&] { return (next = writableCopy()) != kMostCopies; },
+                                std::chrono::steady_clock::now() + kReleasePatience)) {
+        if (count_ < kMostCopies) {
+            next = count_++;
+        } else {
+            // Of the four, the surface shows one and the current one is the source: two are left.
+            for (size_t i = 0; i < count_; ++i)
+                if (i != current_ && !copies_[i].buffer->shown() &&
+                    (next == kMostCopies || madeCurrent_[i] < madeCurrent_[next]))
+                    next = i;
+        }
+        renew(next);
     }
     source_ = current_;
     current_ = next;
+    madeCurrent_[current_] = ++currents_;
 }
 
 void WaylandPixels::completeCurrent() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -44,10 +45,17 @@ private:
         pixman_box32_t lacks;
     };
     // The compositor may keep one buffer on screen and another until it has read its
-    // successor; a third covers a slow release. Past that, drawing waits for a release.
-    static constexpr size_t kMostCopies = 3;
+    // successor; a third covers a slow release. Past that, drawing waits for a release, but
+    // not for ever: past kReleasePatience a fourth copy is made, and once that one is held
+    // too, the longest held one is let go (see makeCurrentWritable).
+    static constexpr size_t kUsualCopies = 3, kMostCopies = 4;
+    static constexpr std::chrono::milliseconds kReleasePatience{1000};
 
     void makeCurrentWritable();
+    // The copy to draw into next, other than the current one: kMostCopies when none is free.
+    size_t writableCopy() const;
+    // A fresh buffer in copy `i`, which lacks everything.
+    void renew(size_t i);
     void completeCurrent() const;
 
     WaylandConnection& wayland_;
@@ -60,6 +68,10 @@ private:
     // Where the current copy's missing pixels are copied from: the copy current before it.
     size_t source_ = 0;
     Region unpresented_;
+    // When each copy was last made current: the one made current longest ago is the one the
+    // compositor has held longest.
+    std::array<uint64_t, kMostCopies> madeCurrent_{};
+    uint64_t currents_ = 0;
 };
 
 }  // namespace toolbox
