@@ -27,7 +27,9 @@ void WaylandFrameClock::committing(Instant moment) {
     waiting_ = true;
     holding_ = false;
     wp_presentation* presentation = wayland_.presentation();
-    if (!presentation) {
+    untold_ = latest_ ? untold_ + 1 : 0;
+    if (untold_ >= kUntold) callbacks_ = true;
+    if (!presentation || callbacks_) {
         static constexpr wl_callback_listener kFrame{.done = frameDone};
         // A callback still to come is for a frame this commit replaces.
         frame_.reset(wl_surface_frame(surface_));

@@ -2,7 +2,9 @@
 // time, each commit asks for the feedback that says when the frame reached the screen and at
 // what refresh; elsewhere for the frame callback, which says the compositor has taken the frame
 // for a refresh. Either says the compositor is done with the frame: one event a frame, so that
-// the host wakes no more often than it must.
+// the host wakes no more often than it must. A compositor may offer presentation-time and yet
+// tell nothing of some frames (one that scans the buffer out directly, as sway 1.7 does): once
+// three frames in a row went untold, frame callbacks are asked for instead.
 //
 // A frame is committed at once, so that it lands on the refresh its time falls in, unless the
 // compositor is not yet done with the frame before: committed now, that one would be replaced
@@ -60,6 +62,11 @@ private:
     // no more than these. The last one asked for is the one that says the compositor is done.
     std::array<WpPresentationFeedback, 8> feedback_;
     size_t nextFeedback_ = 0;
+    // Frames committed in a row while the feedback for the one before was still untold; from
+    // kUntold on, frame callbacks.
+    static constexpr int kUntold = 3;
+    int untold_ = 0;
+    bool callbacks_ = false;
     struct wp_presentation_feedback* latest_ = nullptr;
     // What the last feedback said: when the frame reached the screen (the compositor's
     // presentation clock), the refresh then (0: the compositor does not say), its counter.
