@@ -10,7 +10,7 @@ asked=$(grep -c -- '-> wp_presentation@[0-9]*\.feedback(' "$SCRATCH/program.log"
 callbacks=$(grep -c -- '-> wl_surface@[0-9]*\.frame(' "$SCRATCH/program.log" || true)
 [ "$callbacks" -ge 10 ] || fail "$asked feedback requests and $callbacks frame callbacks in 20 frames"
 [ "$asked" -le 5 ] || fail "feedback asked $asked times though none was ever told"
-read_from=$(python3 "$E2E_DIR/wayland_log.py" cadence "$SCRATCH/program.log" | head -n 1) ||
-    fail "no cadence in the log"
+cadence=$(python3 "$E2E_DIR/wayland_log.py" cadence "$SCRATCH/program.log") || fail "no cadence in the log"
+read_from=${cadence%%$'\n'*}
 [[ "$read_from" == *"frame callbacks"* ]] || fail "the cadence was not read from the frame callbacks: $read_from"
 echo "PASS: $asked feedback requests, then $callbacks frame callbacks; $read_from"

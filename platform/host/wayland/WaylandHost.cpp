@@ -36,7 +36,11 @@ std::unique_ptr<PixelBuffer> WaylandHost::allocate(int width, int height) {
 }
 
 void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes);
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes, false);
+}
+
+void WaylandHost::presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes, true);
 }
 
 void WaylandHost::beginFrame(Instant moment) {
