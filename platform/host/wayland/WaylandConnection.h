@@ -46,7 +46,6 @@ public:
     // Where the compositor was reached, as the environment names it.
     const std::string& where() const { return where_; }
 
-    Poller& poller() const { return poller_; }
     // Sends the requests made so far.
     void flush();
     using Instant = std::chrono::steady_clock::time_point;
