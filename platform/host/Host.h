@@ -66,6 +66,12 @@ public:
     // `source` placed with its top-left corner at (x, y) on the screen; the source is a buffer
     // this host allocated. What lies outside the boxes stays as it was shown.
     virtual void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) = 0;
+    // present(), where the boxes are all that changed: outside them, the source's pixels are
+    // as the display last took them from it. A host that shows whole buffers can then show
+    // the source's own, as it is, though more of it was written than changed.
+    virtual void presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+        present(source, x, y, boxes);
+    }
     // The colour the main screen shows of itself where nothing has been presented: when it
     // first shows, and where the display lost what it showed (an Exposure). An X window's
     // background is that, painted by the server. Nothing when the host shows no colour of its

@@ -44,17 +44,23 @@ bool Poller::poll(std::optional<Instant> deadline) {
     polling_ = true;
     fds_.clear();
     fds_.push_back({signals_.fd(), POLLIN, 0});
-    for (const Entry& e : entries_) fds_.push_back(e.source.prepare());
+    bool ready = false;
+    for (const Entry& e : entries_) {
+        fds_.push_back(e.source.prepare());
+        ready = ready || fds_.back().revents;
+    }
 
     timespec timeout{};
-    if (deadline) {
+    if (ready) {
+        deadline = std::chrono::steady_clock::now();
+    } else if (deadline) {
         const auto left = std::max<int64_t>(
             0, std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - std::chrono::steady_clock::now()).count());
         timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
     }
-    const int ready = ppoll(fds_.data(), fds_.size(), deadline ? &timeout : nullptr, signals_.waitMask());
+    const int found = ppoll(fds_.data(), fds_.size(), deadline ? &timeout : nullptr, signals_.waitMask());
     // Interrupted (a quit signal let in by the mask), nothing was found on any descriptor.
-    if (ready < 0)
+    if (found < 0)
         for (pollfd& fd : fds_) fd.revents = 0;
     if (signals_.take(fds_[0].revents)) quitAsked_ = true;
     // By index: a handler may add a source (none removes one while the poll runs).
@@ -64,7 +70,7 @@ bool Poller::poll(std::optional<Instant> deadline) {
         entries_[i].source.finish(revents);
     }
     polling_ = false;
-    return ready != 0;
+    return found != 0 || ready;
 }
 
 bool Poller::takeQuit() {

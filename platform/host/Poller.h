@@ -25,6 +25,8 @@ public:
     // events, or a negative fd to sit this poll out (a descriptor that comes and goes, as the
     // bus's does). `finish` runs after each poll with what was found there, nothing included,
     // so that a source that got ready to read (libwayland's prepare_read) can let go again.
+    // A source that finds in `prepare` it has something already (events read ahead of the
+    // poll) says so with a nonzero revents: the poll then only looks, and does not block.
     struct Source {
         std::function<pollfd()> prepare;
         std::function<void(short revents)> finish;

@@ -130,7 +130,12 @@ void Compositor::present(Window& window, const Region& area, Presenting what) {
     else
         pixels.taken(boxes, x, y);
     try {
-        if (!boxes.empty()) host_.present(pixels.readable(), x, y, boxes);
+        if (boxes.empty()) {
+        } else if (what == Presenting::changes) {
+            host_.presentChanges(pixels.readable(), x, y, boxes);
+        } else {
+            host_.present(pixels.readable(), x, y, boxes);
+        }
     } catch (const std::bad_alloc&) {
         // A host may compose in a buffer of its own, made when first needed.
         outOfMemory("present to the display");

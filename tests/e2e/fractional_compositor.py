@@ -49,6 +49,11 @@ class Compositor:
         self.fraction = self.output = self.surface = None
         self.entered = False
 
+    def received(self, fds):
+        """The descriptors that came with the client's last bytes (the pools' memory)."""
+        for fd in fds:
+            os.close(fd)
+
     def send(self, sender, opcode, payload=b""):
         self.peer.sendall(wayland_peer.message(sender, opcode, payload))
 
@@ -136,8 +141,7 @@ def serve(compositor_class, command):
             data, fds, _, _ = socket.recv_fds(ours, 65536, 16)
         except ConnectionResetError:
             break
-        for fd in fds:
-            os.close(fd)
+        compositor.received(fds)
         if not data:
             break
         pending += data

@@ -57,6 +57,12 @@ row_bars_follow_model() {
     enough() { [ "$(frames_presented)" -ge $((frames + 10)) ]; }
     wait_for 30000 enough || fail "only $(frames_presented) frames presented in 30 s"
     presented_areas >"$SCRATCH/areas.log"
+    # Well into the animation, where each frame's buffer was brought up to date from the last
+    # one's, every picture is one frame's and nothing else: no strip left from an older one.
+    for shot in 1 2 3; do
+        display_shows_bars >/dev/null || fail "picture $shot of the running animation is not one frame of the bars:" \
+            "$(frames shot "$SCRATCH/bars.img" 2>&1)"
+    done
     if [ "$1" = x11 ]; then check=bands; else check=order; fi
     frames "$check" "$SCRATCH/areas.log" 640 480 $frames || {
         head -n 20 "$SCRATCH/areas.log" >&2

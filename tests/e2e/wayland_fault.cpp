@@ -10,7 +10,8 @@
 
 int main() {
     std::string cause;
-    auto wayland = toolbox::WaylandConnection::open(cause);
+    toolbox::Poller poller;
+    auto wayland = toolbox::WaylandConnection::open(poller, cause);
     if (!wayland) {
         std::fprintf(stderr, "%s\n", cause.c_str());
         return 2;
@@ -20,6 +21,6 @@ int main() {
     wl_shm_pool* pool = wl_shm_create_pool(wayland->shm(), fd, 4096);
     wl_shm_pool_create_buffer(pool, 0, 32, 32, 4, WL_SHM_FORMAT_XRGB8888);
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < giveUp) wayland->wait({}, giveUp);
+    while (std::chrono::steady_clock::now() < giveUp) wayland->wait(giveUp);
     return 3;
 }

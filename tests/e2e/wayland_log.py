@@ -8,7 +8,10 @@
   wayland_log.py cadence LOG   the presentation feedback of every frame: the share of frames
                                shown 3 refreshes after the one before (at 20 frames a second on
                                60 Hz, each frame's slot is 3 refreshes long), the distances in
-                               refreshes, and the frames discarded.
+                               refreshes, and the frames discarded. Where the compositor told
+                               no frame presented, the same from the frame callbacks' times
+                               (whole milliseconds) against the output's refresh; the first
+                               line says which it read.
   wayland_log.py buffers LOG   what each commit with a buffer showed, one line per kind with
                                its count: the buffer's size, the surface's buffer scale, and
                                the viewport's destination where one was set; in the order
@@ -60,16 +63,32 @@ def check_reuse(path):
 def cadence(path):
     presented = []  # (seconds, refresh in s)
     discarded = 0
-    for _, request, interface, _, message, args in entries(path):
-        if request or interface != "wp_presentation_feedback":
+    frames, callbacks, refresh_mhz = set(), [], 0  # frame callbacks asked for; their done times
+    for _, request, interface, oid, message, args in entries(path):
+        if request and interface == "wl_surface" and message == "frame":
+            frames.add(int(re.search(r"wl_callback@(\d+)", args).group(1)))
+        elif request:
             continue
-        if message == "discarded":
+        elif interface == "wl_callback" and message == "done" and oid in frames:
+            frames.discard(oid)
+            callbacks.append(int(args) / 1e3)
+        elif interface == "wl_output" and message == "mode":
+            flags, _, _, mhz = (int(a) for a in args.split(","))
+            if flags & 1:
+                refresh_mhz = mhz
+        elif interface == "wp_presentation_feedback" and message == "discarded":
             discarded += 1
-        elif message == "presented":
+        elif interface == "wp_presentation_feedback" and message == "presented":
             hi, lo, ns, refresh = (int(a) for a in args.split(",")[:4])
             presented.append(((hi << 32 | lo) + ns / 1e9, refresh / 1e9))
-    if len(presented) < 3:
-        print(f"only {len(presented)} frames presented", file=sys.stderr)
+    if len(presented) < 3 and len(callbacks) >= 3 and refresh_mhz:
+        print(f"cadence read from                    {len(callbacks)} frame callbacks "
+              f"({len(presented)} frames presented)")
+        presented = [(t, 1e3 / refresh_mhz) for t in callbacks]
+    elif len(presented) >= 3:
+        print("cadence read from                    presentation feedback")
+    else:
+        print(f"only {len(presented)} frames presented, {len(callbacks)} frame callbacks", file=sys.stderr)
         return 1
     distances = collections.Counter()
     for (before, _), (now, refresh) in zip(presented, presented[1:]):

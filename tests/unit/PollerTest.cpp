@@ -68,6 +68,18 @@ TEST(PollerTest, ASourceThatSitsOutIsToldItFoundNothing) {
     EXPECT_TRUE(found[1] & POLLIN);
 }
 
+// libwayland's queue may hold events read along with something else: the source says so, and
+// the wait they may end does not block on a silent descriptor.
+TEST(PollerTest, ASourceWithEventsReadAheadDoesNotLetThePollBlock) {
+    Poller poller;
+    Pipe pipe;
+    bool finished = false;
+    const auto watch = poller.watch(
+        {[&] { return pollfd{pipe.readEnd(), POLLIN, POLLIN}; }, [&](short) { finished = true; }});
+    EXPECT_TRUE(poller.poll(soon(2000ms)));
+    EXPECT_TRUE(finished);
+}
+
 TEST(PollerTest, AWatchEndsWithItsRegistration) {
     Poller poller;
     Pipe pipe;

@@ -36,6 +36,7 @@ public:
     // Safe to draw into: the compositor has let go of it, and the surface does not show it
     // (what the surface shows is also what a new picture is completed from).
     bool writable() const { return !held_ && !shown_; }
+    bool shown() const { return shown_; }
 
 private:
     static void release(void* buffer, wl_buffer*);

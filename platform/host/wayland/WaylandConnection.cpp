@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -35,7 +34,7 @@ constexpr xdg_wm_base_listener kShellListener{.ping = ping};
 
 }  // namespace
 
-std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
+std::unique_ptr<WaylandConnection> WaylandConnection::open(Poller& poller, std::string& cause) {
     const std::string name = environment("WAYLAND_DISPLAY"), socket = environment("WAYLAND_SOCKET");
     const std::string runtime = environment("XDG_RUNTIME_DIR");
     std::string where;
@@ -75,10 +74,14 @@ std::unique_ptr<WaylandConnection> WaylandConnection::open(std::string& cause) {
         cause = unreachable + (errno ? std::strerror(errno) : said.empty() ? "libwayland gave no reason" : said);
         return nullptr;
     }
-    std::unique_ptr<WaylandConnection> connection(new WaylandConnection(display, where));
+    std::unique_ptr<WaylandConnection> connection(new WaylandConnection(poller, display, where));
     if (!connection->bindGlobals(cause)) return nullptr;
     return connection;
 }
+
+WaylandConnection::WaylandConnection(Poller& poller, wl_display* display, std::string where)
+    : poller_(poller), display_(display), where_(std::move(where)),
+      watch_(poller.watch({[this] { return prepare(); }, [this](short revents) { finish(revents); }})) {}
 
 bool WaylandConnection::bindGlobals(std::string& cause) {
     static constexpr wl_registry_listener kListener{.global = global,
@@ -149,6 +152,7 @@ void WaylandConnection::globalRemoved(void* data, wl_registry*, uint32_t name) {
 }
 
 WaylandConnection::~WaylandConnection() {
+    watch_ = {};
     fractionalScales_.reset();
     viewporter_.reset();
     presentation_.reset();
@@ -167,66 +171,52 @@ void WaylandConnection::flush() {
     if (wl_display_flush(display_) < 0 && errno != EAGAIN && errno != EPIPE) fail();
 }
 
-bool WaylandConnection::pump(std::span<pollfd> others, Deadline deadline) {
-    while (wl_display_prepare_read(display_) != 0)
-        if (wl_display_dispatch_pending(display_) < 0) return false;
+pollfd WaylandConnection::prepare() {
+    if (broken_) return {-1, 0, 0};
+    // Events queued already (read along with a reply) are dispatched first; the poll then
+    // only looks, for they may be what the wait waits for.
+    short queued = 0;
+    while (wl_display_prepare_read(display_) != 0) {
+        queued = POLLIN;
+        if (wl_display_dispatch_pending(display_) < 0) {
+            broken_ = true;
+            return {-1, 0, POLLIN};
+        }
+    }
+    reading_ = true;
     const int flushed = wl_display_flush(display_), flushError = errno;
     const bool pending = flushed < 0 && flushError == EAGAIN;
+    // A closed socket is read in finish(), the protocol error first.
     if (flushed < 0 && !pending && flushError != EPIPE) {
         wl_display_cancel_read(display_);
-        return false;
+        reading_ = false;
+        broken_ = true;
+        return {-1, 0, POLLIN};
     }
-    std::array<pollfd, 5> fds{};
-    fds[0] = {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), 0};
-    fds[1] = {signals_.fd(), POLLIN, 0};
-    const size_t count = 2 + std::min(others.size(), fds.size() - 2);
-    std::copy_n(others.begin(), count - 2, fds.begin() + 2);
-    timespec timeout{};
-    if (deadline) {
-        using std::chrono::nanoseconds;
-        const auto left = std::max<int64_t>(
-            0, std::chrono::duration_cast<nanoseconds>(*deadline - std::chrono::steady_clock::now()).count());
-        timeout = {time_t(left / 1'000'000'000), long(left % 1'000'000'000)};
-    }
-    if (ppoll(fds.data(), count, deadline ? &timeout : nullptr, signals_.waitMask()) < 0)
-        for (auto& fd : fds) fd.revents = 0;
-    for (size_t i = 2; i < count; ++i) others[i - 2].revents = fds[i].revents;
-    if (signals_.take(fds[1].revents)) quitAsked_ = true;
-    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-        if (wl_display_read_events(display_) < 0) return false;
+    return {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), queued};
+}
+
+void WaylandConnection::finish(short revents) {
+    if (!reading_) return;
+    reading_ = false;
+    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+        if (wl_display_read_events(display_) < 0) broken_ = true;
     } else {
         wl_display_cancel_read(display_);
     }
-    if (wl_display_dispatch_pending(display_) < 0) return false;
-    WaylandLog::forget();
-    return true;
+    if (!broken_ && wl_display_dispatch_pending(display_) < 0) broken_ = true;
+    if (!broken_) WaylandLog::forget();
 }
 
-void WaylandConnection::wait(std::span<pollfd> others, Deadline deadline) {
-    if (!pump(others, deadline)) fail();
+void WaylandConnection::wait(std::optional<Instant> deadline) {
+    poller_.poll(deadline);
+    if (broken_) fail();
 }
 
-void WaylandConnection::dispatchArrived() { wait({}, std::chrono::steady_clock::now()); }
-
-bool WaylandConnection::takeQuit() {
-    if (!quitAsked_) return false;
-    quitAsked_ = false, quitting_ = true;
-    return true;
-}
-
-bool WaylandConnection::waitInDrawing(std::chrono::steady_clock::time_point deadline) {
-    // A quit signal already handed on may not have reached the program yet: a timer's drawing
-    // can come before the event is read.
-    if (quitting_) quitNow();
-    wait({}, deadline);
-    if (quitAsked_) quitNow();
-    return std::chrono::steady_clock::now() < deadline;
-}
-
-void WaylandConnection::quitNow() {
-    // The compositor lets go of whatever a client made once its connection closes; nothing
-    // more is sent to it, as it may be stopped with its socket full.
-    std::_Exit(EXIT_SUCCESS);
+bool WaylandConnection::waitInDrawing(const std::function<bool()>& done, Instant deadline) {
+    poller_.waitUntil([&] { return broken_ || done(); }, deadline);
+    if (broken_) fail();
+    return done();
 }
 
 bool WaylandConnection::roundtrip(int seconds) {
@@ -240,13 +230,7 @@ bool WaylandConnection::roundtrip(int seconds) {
 
 bool WaylandConnection::waitFor(const std::function<bool()>& done, int seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        if (!pump({}, deadline)) return false;
-        // Nothing is on the screen yet, and the program has nothing to save.
-        if (quitAsked_) quitNow();
-    }
-    return true;
+    return poller_.waitUntil([&] { return broken_ || done(); }, deadline) && !broken_;
 }
 
 std::string WaylandConnection::breakage() const {

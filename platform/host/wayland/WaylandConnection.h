@@ -1,17 +1,16 @@
 // The connection to the Wayland compositor: reached with a reason for every way it can fail,
-// the globals the host binds, the events read and dispatched while the host waits, and the
-// end of the process, in one line, when the compositor goes away or reports an error.
+// the globals the host binds, its socket as one of the poller's sources (every wait reads and
+// dispatches what the compositor sent), and the end of the process, in one line, when the
+// compositor goes away or reports an error.
 #pragma once
 
-#include <poll.h>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
-#include "host/QuitSignals.h"
+#include "host/Poller.h"
 #include "host/wayland/WaylandHandles.h"
 #include "host/wayland/WaylandOutputs.h"
 
@@ -20,8 +19,8 @@ namespace toolbox {
 class WaylandConnection {
 public:
     // The compositor the environment names, once it has answered and offered what the host
-    // needs; null with the reason otherwise.
-    static std::unique_ptr<WaylandConnection> open(std::string& cause);
+    // needs; null with the reason otherwise. The connection waits through `poller`.
+    static std::unique_ptr<WaylandConnection> open(Poller& poller, std::string& cause);
     ~WaylandConnection();
     WaylandConnection(const WaylandConnection&) = delete;
     WaylandConnection& operator=(const WaylandConnection&) = delete;
@@ -49,26 +48,18 @@ public:
 
     // Sends the requests made so far.
     void flush();
-    using Deadline = std::optional<std::chrono::steady_clock::time_point>;
-    // Sends what is queued, then waits until the compositor has sent something, one of `others`
-    // is ready, or the deadline has passed (none: no bound); then reads and dispatches whatever
-    // the compositor has sent. `others` are polled as given; their revents say what came.
-    void wait(std::span<pollfd> others, Deadline deadline);
-    // Dispatches what the compositor has sent already, without waiting.
-    void dispatchArrived();
-    // True once if a quit signal came during a wait since the last call. Every wait hears the
-    // quit signals; the host's wait for input turns them into a quit request.
-    bool takeQuit();
-    // The wait of a drawing that has no buffer to draw into, until `deadline`: false once it
-    // has passed (the drawing then goes on in a fresh buffer). A quit signal here ends the
-    // process at once, with status 0, as the program's quit would, and without a word to the
-    // compositor, which may be stopped. So does one handed on already as a quit request.
-    bool waitInDrawing(std::chrono::steady_clock::time_point deadline);
+    using Instant = std::chrono::steady_clock::time_point;
+    // Polls once until the deadline (none: no bound), reading and dispatching what the
+    // compositor sends meanwhile.
+    void wait(std::optional<Instant> deadline);
+    // A wait inside drawing: until `done` holds (true) or the deadline passes (false), as the
+    // poller's waitUntil, a quit signal included.
+    bool waitInDrawing(const std::function<bool()>& done, Instant deadline);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
     bool roundtrip(int seconds);
     // Reads and dispatches until `done` says so; false as roundtrip(). A quit signal meanwhile
-    // ends the process with status 0: these are start-up's waits.
+    // ends the process with status 0: these are start-up's waits, and nothing is on the screen.
     bool waitFor(const std::function<bool()>& done, int seconds);
     // The reason for a start-up that gave up: `timedOut` ("did not answer within 5 s"), or why
     // the connection broke. One phrase, for the start-up line.
@@ -77,11 +68,13 @@ public:
     [[noreturn]] void fail() const;
 
 private:
-    WaylandConnection(wl_display* display, std::string where) : display_(display), where_(std::move(where)) {}
+    WaylandConnection(Poller& poller, wl_display* display, std::string where);
     bool bindGlobals(std::string& cause);
-    // wait(), telling of a broken connection instead of ending the process.
-    bool pump(std::span<pollfd> others, Deadline deadline);
-    [[noreturn]] static void quitNow();
+    // The poller's source: ready to read and flushed before each poll, read (or let go) and
+    // dispatched after it. A connection that breaks there is only noted (broken_): start-up
+    // tells why, a later wait ends the process.
+    pollfd prepare();
+    void finish(short revents);
     // Why the connection broke: the compositor's protocol error, what libwayland said, or
     // the system's reason.
     std::string breakage() const;
@@ -89,11 +82,13 @@ private:
                        uint32_t version);
     static void globalRemoved(void* connection, wl_registry* registry, uint32_t name);
 
+    Poller& poller_;
     wl_display* display_;
     std::string where_;
-    QuitSignals signals_;
-    // A quit signal came and is not handed on yet; one was handed on as a quit request.
-    bool quitAsked_ = false, quitting_ = false;
+    // Between prepare_read and read_events or cancel_read.
+    bool reading_ = false;
+    bool broken_ = false;
+    Poller::Watch watch_;
     WlRegistry registry_;
     WlCompositor compositor_;
     WlShm shm_;

@@ -14,18 +14,22 @@ constexpr uint32_t kUsualRefreshNanoseconds = 16'666'667;
 WaylandFrameClock::WaylandFrameClock(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame)
     : wayland_(wayland), surface_(surface), takeFrame_(std::move(takeFrame)) {}
 
-bool WaylandFrameClock::ready(Instant now) const {
+bool WaylandFrameClock::ready(Instant moment) const {
     if (!waiting_) return true;
     const uint32_t refresh = presented_.refreshNanoseconds ? presented_.refreshNanoseconds : kUsualRefreshNanoseconds;
-    return now - committed_ >= 2 * std::chrono::nanoseconds(refresh);
+    const auto twoRefreshes = 2 * std::chrono::nanoseconds(refresh);
+    return moment - committed_ >= twoRefreshes || Clock::now() - committedAt_ >= twoRefreshes;
 }
 
-void WaylandFrameClock::committing(Instant now) {
-    committed_ = now;
+void WaylandFrameClock::committing(Instant moment) {
+    committed_ = moment;
+    committedAt_ = Clock::now();
     waiting_ = true;
     holding_ = false;
     wp_presentation* presentation = wayland_.presentation();
-    if (!presentation) {
+    untold_ = latest_ ? untold_ + 1 : 0;
+    if (untold_ >= kUntold) callbacks_ = true;
+    if (!presentation || callbacks_) {
         static constexpr wl_callback_listener kFrame{.done = frameDone};
         // A callback still to come is for a frame this commit replaces.
         frame_.reset(wl_surface_frame(surface_));

@@ -1,16 +1,16 @@
 #include "host/wayland/WaylandHost.h"
 
 #include <algorithm>
-#include <array>
 
 #include "host/OwnPixels.h"
 
 namespace toolbox {
 
 std::unique_ptr<Host> WaylandHost::open(std::string& cause) {
-    auto wayland = WaylandConnection::open(cause);
+    auto poller = std::make_unique<Poller>();
+    auto wayland = WaylandConnection::open(*poller, cause);
     if (!wayland) return nullptr;
-    std::unique_ptr<WaylandHost> host(new WaylandHost(std::move(wayland)));
+    std::unique_ptr<WaylandHost> host(new WaylandHost(std::move(poller), std::move(wayland)));
     if (!host->start(cause)) return nullptr;
     return host;
 }
@@ -21,6 +21,12 @@ bool WaylandHost::start(std::string& cause) {
     picture_ = std::make_unique<WaylandPicture>(*wayland_, *window_);
     if (WlSeat seat = wayland_->bindSeat()) seat_ = std::make_unique<WaylandSeat>(std::move(seat), keyboard_, inputs_);
     inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
+    // The bus's descriptor comes and goes; it is read only once the poll says it has something.
+    if (inhibit_)
+        inhibitWatch_ = poller_->watch({[this] { return pollfd{inhibit_->fd(), inhibit_->events(), 0}; },
+                                        [this](short revents) {
+                                            if (revents) inhibit_->process();
+                                        }});
     wayland_->flush();
     return true;
 }
@@ -30,14 +36,29 @@ std::unique_ptr<PixelBuffer> WaylandHost::allocate(int width, int height) {
 }
 
 void WaylandHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes);
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes, false);
+}
+
+void WaylandHost::presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes, true);
+}
+
+void WaylandHost::beginFrame(Instant moment) {
+    if (window_) window_->beginFrame(moment);
+}
+
+void WaylandHost::endFrame() {
+    if (window_) window_->endFrame();
 }
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {
-    std::array<pollfd, 1> fds{};
     // Every call waits at least once, if only for no time, so that input is seen even by a
-    // caller whose deadline has always passed.
-    bool waited = false;
+    // caller whose deadline has always passed; unless the last wait ended less than
+    // kFreshPoll before that deadline: what it did not find is read by the next wait, a
+    // millisecond later at most. The timer's wait ends at its deadline, and the event loop
+    // looks for input at once after it: in a frame, that look polls for no time otherwise.
+    constexpr auto kFreshPoll = std::chrono::milliseconds(1);
+    bool waited = deadline && *deadline < polledUntil_ + kFreshPoll;
     for (;;) {
         if (!inputs_.empty()) {
             HostInput input = std::move(inputs_.front());
@@ -47,11 +68,11 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
                 window_->takeScreen();
                 *change = ScreenChange{window_->width(), window_->height(), window_->scale()};
             }
+            // The compositor's close, handed on: drawing that waits from now on ends the process.
+            if (std::holds_alternative<QuitRequest>(input)) poller_->quitting();
             return input;
         }
-        // The other descriptors are read only once the wait says they have something.
-        if (wayland_->takeQuit()) return QuitRequest{};
-        if (fds[0].revents && inhibit_) inhibit_->process();
+        if (poller_->takeQuit()) return QuitRequest{};
         const Instant now = Clock::now();
         if (seat_) {
             seat_->repeat(now);
@@ -62,8 +83,8 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         std::optional<Instant> wake = deadline;
         if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
             wake = wake ? std::min(*wake, *repeat) : *repeat;
-        fds = {pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
-        wayland_->wait(fds, wake);
+        wayland_->wait(wake);
+        polledUntil_ = Clock::now();
         waited = true;
     }
 }
@@ -79,6 +100,7 @@ void WaylandHost::restore() {
     picture_.reset();
     seat_.reset();
     window_.reset();
+    inhibitWatch_ = {};
     inhibit_.reset();
     wl_display_flush(wayland_->display());
 }

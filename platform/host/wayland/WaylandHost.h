@@ -28,16 +28,21 @@ public:
     Scale scale() const override { return window_ ? window_->scale() : Scale(); }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void beginFrame(Instant moment) override;
+    void endFrame() override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
     void setCursorVisible(bool visible) override;
     void restore() override;
 
 private:
-    explicit WaylandHost(std::unique_ptr<WaylandConnection> wayland) : wayland_(std::move(wayland)) {}
+    WaylandHost(std::unique_ptr<Poller> poller, std::unique_ptr<WaylandConnection> wayland)
+        : poller_(std::move(poller)), wayland_(std::move(wayland)) {}
     bool start(std::string& cause);
 
-    // Declared first, so that it goes last, after every object made on it.
+    // Declared first, so that they go last, after every object made on them.
+    std::unique_ptr<Poller> poller_;
     std::unique_ptr<WaylandConnection> wayland_;
     std::deque<HostInput> inputs_;
     Keyboard keyboard_;
@@ -45,6 +50,9 @@ private:
     std::unique_ptr<WaylandPicture> picture_;
     std::unique_ptr<WaylandSeat> seat_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
+    Poller::Watch inhibitWatch_;
+    // When the host's last wait for input ended.
+    Instant polledUntil_{};
     // Pixel buffers are told apart by number; 0 is the picture's own.
     uint64_t lastPixelsId_ = 0;
 };

@@ -21,7 +21,8 @@ void copyBox(pixman_image_t* from, int fromX, int fromY, pixman_image_t* to, con
 
 }  // namespace
 
-void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,
+                             bool onlyChanges) {
     if (boxes.empty()) return;
     if (window_.deviceWidth() != width_ || window_.deviceHeight() != height_) {
         // What was shown was of the old size, and everything is presented again.
@@ -30,11 +31,11 @@ void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<cons
         foreign_.clear();
         composed_.reset();
     }
-    if (holdsPicture(source, x, y, boxes)) {
+    if (holdsPicture(source, x, y, boxes, onlyChanges)) {
         attach(source.latest(), boxes);
         owner_ = source.id();
         foreign_.clear();
-        source.presentedWhole();
+        source.presentedWhole(boxes);
         pixman_box32_t extents = boxes.front();
         for (const auto& box : boxes) extents = hull(extents, box);
         composedLacks_ = hull(composedLacks_, extents);
@@ -44,13 +45,15 @@ void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<cons
     wayland_.flush();
 }
 
-bool WaylandPicture::holdsPicture(const WaylandPixels& source, int x, int y,
-                                  std::span<const pixman_box32_t> boxes) const {
+bool WaylandPicture::holdsPicture(const WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,
+                                  bool onlyChanges) const {
     if (x != 0 || y != 0 || source.width() != width_ || source.height() != height_) return false;
     // A buffer the picture was not last taken from may hold anything outside the boxes.
     if (!shown_ || source.id() != owner_) return coveredByOne(boxes, {0, 0, width_, height_});
     for (const auto& area : foreign_.boxes())
         if (!coveredByOne(boxes, area)) return false;
+    // Everything else the picture shows was taken from this source as its pixels are now.
+    if (onlyChanges) return true;
     // What was drawn but is not presented now may show all the same if it left the pixels as
     // they are shown: every frame paints the last frame's band black, a strip of it black
     // already, and presents its own band.

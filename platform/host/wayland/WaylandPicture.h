@@ -20,11 +20,13 @@ public:
     WaylandPicture(WaylandConnection& wayland, WaylandWindow& window) : wayland_(wayland), window_(window) {}
 
     // Shows `boxes` (screen coordinates, device pixels) of `source` placed at (x, y), and keeps
-    // the rest.
-    void present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes);
+    // the rest. `onlyChanges`: the boxes are all the source changed since the display last
+    // took from it (Host::presentChanges).
+    void present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes, bool onlyChanges);
 private:
     // True when attaching the source's buffer shows what is to be shown.
-    bool holdsPicture(const WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) const;
+    bool holdsPicture(const WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,
+                      bool onlyChanges) const;
     // Whether the source's pixels in `area` are those shown.
     bool showsAlready(const WaylandPixels& source, const pixman_box32_t& area) const;
     void attach(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> boxes);

@@ -6,13 +6,57 @@ namespace toolbox {
 
 namespace {
 
-constexpr pixman_box32_t kNothing{0, 0, 0, 0};
+bool meets(const pixman_box32_t& a, const pixman_box32_t& b) { return !isEmpty(intersection(a, b)); }
 
 }  // namespace
 
+void WaylandPixels::Boxes::add(const pixman_box32_t& box) {
+    if (isEmpty(box)) return;
+    for (size_t i = 0; i < count_; ++i)
+        if (covers(boxes_[i], box)) return;
+    // Boxes the new one covers go.
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!covers(box, boxes_[i])) boxes_[kept++] = boxes_[i];
+    count_ = kept;
+    if (count_ == boxes_.size()) {
+        for (size_t i = 1; i < count_; ++i) boxes_[0] = hull(boxes_[0], boxes_[i]);
+        count_ = 1;
+        boxes_[0] = hull(boxes_[0], box);
+        return;
+    }
+    boxes_[count_++] = box;
+}
+
+bool WaylandPixels::Boxes::cut(const pixman_box32_t& part) {
+    bool clear = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        pixman_box32_t b = boxes_[i];
+        if (covers(part, b)) continue;
+        if (meets(b, part)) {
+            if (const auto rest = outside(b, part)) {
+                b = *rest;
+            } else {
+                clear = false;
+            }
+        }
+        boxes_[kept++] = b;
+    }
+    count_ = kept;
+    return clear;
+}
+
+void WaylandPixels::Boxes::dropMeeting(const pixman_box32_t& part) {
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!meets(boxes_[i], part)) boxes_[kept++] = boxes_[i];
+    count_ = kept;
+}
+
 WaylandPixels::WaylandPixels(WaylandConnection& wayland, int width, int height, uint64_t id)
     : wayland_(wayland), width_(width), height_(height), id_(id) {
-    copies_[0] = {std::make_shared<ShmBuffer>(wayland.shm(), width, height), kNothing};
+    copies_[0].buffer = std::make_shared<ShmBuffer>(wayland.shm(), width, height);
 }
 
 pixman_image_t* WaylandPixels::drawable() { return drawable({0, 0, width_, height_}, Drawing::blend); }
@@ -22,16 +66,15 @@ pixman_image_t* WaylandPixels::drawable(const pixman_box32_t& area, Drawing draw
     if (isEmpty(part)) return copies_[current_].buffer->image();
     makeCurrentWritable();
     Copy& current = copies_[current_];
-    if (!isEmpty(intersection(current.lacks, part))) {
-        // What the drawing replaces need not be copied in first; what it blends with must.
-        const auto rest = drawing == Drawing::replace ? outside(current.lacks, part) : std::nullopt;
-        if (rest)
-            current.lacks = *rest;
-        else
-            completeCurrent();
+    // What the drawing replaces need not be copied in first; what it blends with must, and so
+    // must what is left of a lacking box the drawing only partly covers.
+    if (drawing == Drawing::blend || !current.lacks.cut(part)) {
+        for (const auto& b : current.lacks.all())
+            if (meets(b, part)) copyIn(b);
+        current.lacks.dropMeeting(part);
     }
     for (size_t i = 0; i < count_; ++i)
-        if (i != current_) copies_[i].lacks = hull(copies_[i].lacks, part);
+        if (i != current_) copies_[i].lacks.add(part);
     // Told box by box, and kept as a region only when the boxes do not nest, as a frame's do:
     // the frame path allocates nothing.
     if (unpresented_.empty())
@@ -51,7 +94,22 @@ const std::shared_ptr<ShmBuffer>& WaylandPixels::latest() {
     return copies_[current_].buffer;
 }
 
+void WaylandPixels::presentedWhole(std::span<const pixman_box32_t> changed) {
+    unpresented_.clear();
+    lastWhole_ = true;
+    // The picture attached differs from the one attached before only where it changed: a copy
+    // that was that one lacks no more than what changed since.
+    for (size_t i = 0; i < count_; ++i) {
+        Copy& copy = copies_[i];
+        if (i == current_ || !copy.exact) continue;
+        copy.changed.add(changed);
+        copy.lacks = copy.changed;
+    }
+}
+
 void WaylandPixels::presented(std::span<const pixman_box32_t> shown) {
+    lastWhole_ = false;
+    for (auto& copy : copies_) copy.exact = false;
     if (unpresented_.empty()) return;
     for (const auto& box : shown)
         if (covers(box, unpresented_.extents())) {
@@ -63,49 +121,64 @@ void WaylandPixels::presented(std::span<const pixman_box32_t> shown) {
     unpresented_.subtract(cut);
 }
 
+size_t WaylandPixels::writableCopy() const {
+    for (size_t i = 0; i < count_; ++i)
+        if (i != current_ && copies_[i].buffer->writable()) return i;
+    return kMostCopies;
+}
+
+void WaylandPixels::renew(size_t i) {
+    copies_[i] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {}, {}, false};
+    copies_[i].lacks.add({0, 0, width_, height_});
+}
+
 void WaylandPixels::makeCurrentWritable() {
     if (copies_[current_].buffer->writable()) return;
     // The current copy is complete: it was shown.
-    auto writable = [this] {
-        for (size_t i = 0; i < count_; ++i)
-            if (i != current_ && copies_[i].buffer->writable()) return i;
-        return kMostCopies;
-    };
-    size_t next = writable();
-    if (next == kMostCopies) {
-        // A release may have come without being read yet.
-        wayland_.dispatchArrived();
-        next = writable();
+    size_t next = writableCopy();
+    if (next == kMostCopies && count_ < kUsualCopies) {
+        renew(count_);
+        next = count_++;
     }
-    const auto fresh = [this](size_t i) {
-        copies_[i] = {std::make_shared<ShmBuffer>(wayland_.shm(), width_, height_), {0, 0, width_, height_}};
-        return i;
-    };
-    if (next == kMostCopies && count_ < kUsualCopies) next = fresh(count_++);
-    // Every copy is held: the compositor has not read the last ones yet. The drawing waits
-    // for a release, since a frame skipped or buffered would not show any sooner from a
-    // compositor that is only behind; but not for ever: one that is stopped, or keeps its
-    // buffers, must not stop the program's timers and input with it. The wait hears the quit
-    // signals, which end the process from here.
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (next == kMostCopies && wayland_.waitInDrawing(deadline)) next = writable();
-    if (next == kMostCopies) next = writable();
-    if (next == kMostCopies) {
-        // A buffer let go while the compositor holds it is only destroyed, never written: it
-        // shows what it showed, from memory that is no longer ours to change.
-        next = fresh(count_ < kMostCopies ? count_++ : (current_ + 1) % count_);
+    // Every copy is held: the compositor has not read the last ones yet. A slow compositor
+    // gets a while to release one, which a frame skipped or buffered would not show sooner
+    // anyway; one that stays silent past that (stopped, or keeping buffers it never gives
+    // back) gets a fresh copy, brought up to date from the current one, so that frames go
+    // on and no buffer it holds is ever written. With all four held, the one held longest is
+    // let go on our side: its wl_buffer is destroyed and its memory unmapped, never written
+    // again, and what the compositor shows of it stays. The wait hears the quit signals.
+    if (next == kMostCopies &&
+        !wayland_.waitInDrawing([&] { return (next = writableCopy()) != kMostCopies; },
+                                std::chrono::steady_clock::now() + kReleasePatience)) {
+        if (count_ < kMostCopies) {
+            next = count_++;
+        } else {
+            // Of the four, the surface shows one and the current one is the source: two are left.
+            for (size_t i = 0; i < count_; ++i)
+                if (i != current_ && !copies_[i].buffer->shown() &&
+                    (next == kMostCopies || madeCurrent_[i] < madeCurrent_[next]))
+                    next = i;
+        }
+        renew(next);
     }
+    // The copy left is the picture last attached whole, if nothing was drawn since.
+    Copy& left = copies_[current_];
+    left.exact = lastWhole_ && unpresented_.empty();
+    left.changed.clear();
     source_ = current_;
     current_ = next;
+    madeCurrent_[current_] = ++currents_;
 }
 
 void WaylandPixels::completeCurrent() const {
     Copy& current = copies_[current_];
-    if (isEmpty(current.lacks)) return;
-    const auto& b = current.lacks;
-    pixman_image_composite32(PIXMAN_OP_SRC, copies_[source_].buffer->image(), nullptr, current.buffer->image(), b.x1,
-                             b.y1, 0, 0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
-    current.lacks = kNothing;
+    for (const auto& b : current.lacks.all()) copyIn(b);
+    current.lacks.clear();
+}
+
+void WaylandPixels::copyIn(const pixman_box32_t& b) const {
+    pixman_image_composite32(PIXMAN_OP_SRC, copies_[source_].buffer->image(), nullptr, copies_[current_].buffer->image(),
+                             b.x1, b.y1, 0, 0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
 }
 
 }  // namespace toolbox

@@ -1,7 +1,10 @@
 // A port's pixels on Wayland: the wl_buffer that holds them, and as many more as the compositor
 // makes necessary. A buffer the compositor may still read is never drawn into: drawing moves
-// to another one, which is first brought up to date by copying only what was drawn since it
-// was last current, and nothing that the drawing is about to overwrite anyway.
+// to another one, which is first brought up to date by copying only what changed since it was
+// last current, and nothing that the drawing is about to overwrite anyway. What changed is
+// what was drawn since, or, while every present attaches the whole picture, only what those
+// presents changed (a frame paints its old band black and its bars white, and changes only
+// their edges).
 #pragma once
 
 #include <array>
@@ -33,27 +36,55 @@ public:
     const std::shared_ptr<ShmBuffer>& latest();
     // What was drawn here and has not reached the screen since.
     const Region& unpresented() const { return unpresented_; }
-    // `shown` of it has now reached the screen; or all of it, attached as the whole picture.
+    // `shown` of it has now reached the screen; or all of it, attached as the whole picture,
+    // where it differs from the picture shown before only in `changed`.
     void presented(std::span<const pixman_box32_t> shown);
-    void presentedWhole() { unpresented_.clear(); }
+    void presentedWhole(std::span<const pixman_box32_t> changed);
 
 private:
+    // A few boxes, kept without allocating; past its room, their hull.
+    class Boxes {
+    public:
+        void add(const pixman_box32_t& box);
+        void add(std::span<const pixman_box32_t> boxes) {
+            for (const auto& b : boxes) add(b);
+        }
+        void clear() { count_ = 0; }
+        std::span<pixman_box32_t> all() { return {boxes_.data(), count_}; }
+        // Takes out what `part` covers whole or cuts to a box; the rest that meets it stays.
+        // True when none of the rest meets `part`.
+        bool cut(const pixman_box32_t& part);
+        void dropMeeting(const pixman_box32_t& part);
+
+    private:
+        std::array<pixman_box32_t, 32> boxes_{};
+        size_t count_ = 0;
+    };
     struct Copy {
         std::shared_ptr<ShmBuffer> buffer;
         // What this copy lacks of the latest pixels: drawn into another one since it was
         // current. For the current copy, what is still to be copied in.
-        pixman_box32_t lacks;
+        Boxes lacks;
+        // What it lacks of the picture last attached whole, while `exact`: what the presents
+        // since changed. It was that picture when it last stopped being current.
+        Boxes changed;
+        bool exact = false;
     };
     // The compositor may keep one buffer on screen and another until it has read its
-    // successor; a third covers a slow release. Past that, drawing waits for a release, for
-    // kPatience at most; then a fourth copy is made, and once that one is held too, a copy the
-    // compositor holds is let go (never written again) for a fresh one.
-    static constexpr size_t kUsualCopies = 3;
-    static constexpr size_t kMostCopies = 4;
-    static constexpr std::chrono::seconds kPatience{1};
+    // successor; a third covers a slow release. Past that, drawing waits for a release, but
+    // not for ever: past kReleasePatience a fourth copy is made, and once that one is held
+    // too, the longest held one is let go (see makeCurrentWritable).
+    static constexpr size_t kUsualCopies = 3, kMostCopies = 4;
+    static constexpr std::chrono::milliseconds kReleasePatience{1000};
 
     void makeCurrentWritable();
+    // The copy to draw into next, other than the current one: kMostCopies when none is free.
+    size_t writableCopy() const;
+    // A fresh buffer in copy `i`, which lacks everything.
+    void renew(size_t i);
     void completeCurrent() const;
+    // Copies `box` from the source copy into the current one.
+    void copyIn(const pixman_box32_t& box) const;
 
     WaylandConnection& wayland_;
     int width_, height_;
@@ -65,6 +96,12 @@ private:
     // Where the current copy's missing pixels are copied from: the copy current before it.
     size_t source_ = 0;
     Region unpresented_;
+    // The last present was of the whole picture, and nothing of it since went unpresented.
+    bool lastWhole_ = false;
+    // When each copy was last made current: the one made current longest ago is the one the
+    // compositor has held longest.
+    std::array<uint64_t, kMostCopies> madeCurrent_{};
+    uint64_t currents_ = 0;
 };
 
 }  // namespace toolbox

@@ -27,7 +27,7 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
     surfaceScale_ = std::make_unique<WaylandSurfaceScale>(wayland_, surface_.get(), [this] { rescaled(); });
     clock_ = std::make_unique<WaylandFrameClock>(wayland_, surface_.get(), [this] {
-        commit();
+        commit(held_);
         wayland_.flush();
     });
     if (auto* manager = wayland_.idleInhibitManager())
@@ -118,14 +118,18 @@ void WaylandWindow::show(const std::shared_ptr<ShmBuffer>& buffer, std::span<con
             wl_surface_damage(s, p.x1, p.y1, p.x2 - p.x1, p.y2 - p.y1);
         }
     }
-    if (clock_->ready(Clock::now()))
-        commit();
-    else
+    // Outside a frame (an update, a menu) the present is of now.
+    const Instant moment = frame_.value_or(Clock::now());
+    if (clock_->ready(moment)) {
+        commit(moment);
+    } else {
+        held_ = moment;
         clock_->hold();
+    }
 }
 
-void WaylandWindow::commit() {
-    clock_->committing(Clock::now());
+void WaylandWindow::commit(Instant moment) {
+    clock_->committing(moment);
     wl_surface_commit(surface_.get());
     attached_->committed();
 }

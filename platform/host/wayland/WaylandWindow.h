@@ -43,6 +43,11 @@ public:
     // becomes the window's, and the latest scale its scale.
     void takeScreen();
 
+    // What is shown from here to endFrame() is the frame of `moment` (its timer's deadline):
+    // the frame clock reckons with that moment rather than with when the drawing got done.
+    void beginFrame(Instant moment) { frame_ = moment; }
+    void endFrame() { frame_.reset(); }
+
     // Attaches the buffer (deviceWidth() x deviceHeight()) and damages the boxes (buffer
     // coordinates); commits when the frame clock says the compositor is ready for a frame,
     // else once it is.
@@ -54,7 +59,7 @@ private:
     static void configureToplevel(void* window, xdg_toplevel*, int32_t width, int32_t height, wl_array* states);
     static void configureSurface(void* window, xdg_surface* surface, uint32_t serial);
     static void close(void* window, xdg_toplevel*);
-    void commit();
+    void commit(Instant moment);
     // The compositor would have the surface drawn at another scale.
     void rescaled();
 
@@ -82,6 +87,9 @@ private:
         int width, height;
     };
     std::optional<Pending> pending_;
+    // The moment of the frame being drawn, and of the one whose commit waits for the clock.
+    std::optional<Instant> frame_;
+    Instant held_{};
 };
 
 }  // namespace toolbox
