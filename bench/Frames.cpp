@@ -8,6 +8,7 @@ namespace bench {
 void Motion::advance(int32_t right) {
     prevLeft = i - 50;
     prevRight = i + 400;
+    prevI = i;
     i += step;
     if (i >= right - 350) step = -step;
     if (i <= 0) step = -step;
@@ -64,10 +65,28 @@ void FloorFrame::copy(int32_t left, int32_t right) {
     }
 }
 
+void FloorFrame::change(int32_t left, int32_t right, int value) {
+    fill(left, right, value);
+    copy(left, right);
+}
+
 void FloorFrame::draw() {
-    fill(motion_.prevLeft, motion_.prevRight, 0);
-    for (int32_t k = 0; k < 4; ++k) fill(motion_.i + 100 * k, motion_.i + 100 * k + 50, 0xFF);
-    copy(motion_.i - 50, motion_.i + 400);
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t now = motion_.i + 100 * k;
+        if (!motion_.prevI) {
+            change(now, now + 50, 0xFF);
+            continue;
+        }
+        // Bars 100 apart moving 15: each bar's two strips are its own.
+        const int32_t was = *motion_.prevI + 100 * k;
+        if (was < now) {
+            change(was, std::min(was + 50, now), 0);
+            change(std::max(now, was + 50), now + 50, 0xFF);
+        } else if (was > now) {
+            change(std::max(was, now + 50), was + 50, 0);
+            change(now, std::min(now + 50, was), 0xFF);
+        }
+    }
     motion_.advance(width_);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include <Toolbox.h>
@@ -15,6 +16,7 @@ struct Motion {
     int32_t i = 0;
     int32_t step = 15;
     int32_t prevLeft = 0, prevRight = 0;  // empty before the first frame
+    std::optional<int32_t> prevI;         // where the bars were drawn last, none before the first frame
 
     void advance(int32_t right);
 };
@@ -32,8 +34,9 @@ private:
     Motion motion_;
 };
 
-// The pixels a frame moves, and nothing else: the previous band filled black, four bars
-// filled white, the new band copied to the screen, row by row.
+// The pixels a frame changes, and nothing else: of each bar, the strip it leaves filled black
+// and the strip it takes filled white (the first frame: the bars), each copied to the screen,
+// row by row.
 class FloorFrame {
 public:
     FloorFrame(int width, int height);
@@ -42,6 +45,7 @@ public:
 private:
     void fill(int32_t left, int32_t right, int value);
     void copy(int32_t left, int32_t right);
+    void change(int32_t left, int32_t right, int value);
 
     int width_, height_;
     std::vector<uint32_t> port_, screen_;

@@ -65,13 +65,13 @@ private:
     bool failed_ = false;
 };
 
-// The frame about to be measured must put the first frame's band on the screen, else the
-// figures would be of a frame that does nothing.
-bool firstFrameFlushesItsBand(toolbox::HeadlessHost& host, ScreenSize s) {
+// The frame about to be measured must put the first frame's bars on the screen (what of its
+// band changed), else the figures would be of a frame that does nothing.
+bool firstFrameShowsItsBars(toolbox::HeadlessHost& host, ScreenSize s) {
     host.clearPresents();
     MyTimerProc(nullptr, gWindow);
     if (host.presents().empty()) return false;
-    return toolbox::sameBox(host.presents().back().extents, {0, 0, std::min(400, s.width), s.height});
+    return toolbox::sameBox(host.presents().back().extents, {0, 0, std::min(350, s.width), s.height});
 }
 
 // One present per frame, or the benchmark reports an error instead of a time.
@@ -94,8 +94,8 @@ int runSize(ScreenSize s, bool first, int argc, char** argv, FILE* toParent) {
     HideMenuBar();
     MakeWindow();
     DrawWindow(gWindow);
-    if (!firstFrameFlushesItsBand(host, s)) {
-        std::fprintf(stderr, "frame_bench: the first frame at %dx%d did not present its band\n", s.width, s.height);
+    if (!firstFrameShowsItsBars(host, s)) {
+        std::fprintf(stderr, "frame_bench: the first frame at %dx%d did not present its bars\n", s.width, s.height);
         return 1;
     }
     // The record copies every present's rectangles; the figures are of the frame alone.
