@@ -22,7 +22,7 @@ pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_
     return primary.value_or(first.value_or(whole));
 }
 
-pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit) {
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors) {
     xcb_connection_t* c = x.get();
     const xcb_screen_t* s = x.screen();
     // Both questions before either answer: one round trip. The root's size is asked afresh:
@@ -30,11 +30,11 @@ pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit
     const auto rootAsked = xcb_get_geometry(c, s->root);
     std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked;
     if (hasMonitors) monitorsAsked = xcb_randr_get_monitors(c, s->root, 1);
-    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(rootAsked.sequence, quit);
+    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(rootAsked.sequence);
     const pixman_box32_t whole = root ? pixman_box32_t{0, 0, root->width, root->height}
                                       : pixman_box32_t{0, 0, s->width_in_pixels, s->height_in_pixels};
     if (!monitorsAsked) return whole;
-    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence, quit);
+    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence);
     return reply ? mainMonitorIn(replyBytes(*reply), whole) : whole;
 }
 

@@ -14,9 +14,9 @@
 
 namespace toolbox {
 
-// Asks the server (one round trip, heard through `quit`); `hasMonitors` says whether it speaks
+// Asks the server (one round trip); `hasMonitors` says whether it speaks
 // RandR 1.5.
-pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors, QuitSignals& quit);
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors);
 
 // The main monitor in a GetMonitors reply (all of it, as xcb holds it); `whole` when it names
 // none with an area, or does not hold together (its monitors or their outputs run past its end).

@@ -27,8 +27,8 @@ xcb_get_property_cookie_t askResources(const X11Connection& x) {
     return xcb_get_property(x.get(), 0, firstRoot(x), XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, kMostWords);
 }
 
-std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit) {
-    const auto reply = x.awaitReply<xcb_get_property_reply_t>(asked.sequence, quit);
+std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked) {
+    const auto reply = x.awaitReply<xcb_get_property_reply_t>(asked.sequence);
     if (!reply || reply->format != 8 || reply->type != XCB_ATOM_STRING) return {};
     return propertyText(replyBytes(*reply));
 }

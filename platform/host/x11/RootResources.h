@@ -15,8 +15,8 @@ namespace toolbox {
 // Asks for it without waiting, so that the answer comes with those of start-up's other
 // questions.
 xcb_get_property_cookie_t askResources(const X11Connection& x);
-// The answer, as text; empty when the root has none. The wait hears `quit`.
-std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked, QuitSignals& quit);
+// The answer, as text; empty when the root has none.
+std::string resourcesText(X11Connection& x, xcb_get_property_cookie_t asked);
 // The value of a GetProperty reply of format 8 (all of it, as xcb holds it); empty when the
 // length the server gives runs past what it sent.
 std::string propertyText(std::span<const uint8_t> reply);

@@ -7,14 +7,12 @@
 #include "host/x11/ServerSetup.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -71,7 +69,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
+std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& cause) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         cause = "no display: DISPLAY is not set";
@@ -101,10 +99,12 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen));
+    return std::unique_ptr<X11Connection>(new X11Connection(poller, connection, screen));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screen) : connection_(connection) {
+X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
+    : poller_(poller), connection_(connection) {
+    watch_ = poller_.watch(fd(), POLLIN, [this](short) { readSocket(); });
     setRefreshInterval(16'667);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
@@ -118,16 +118,32 @@ int X11Connection::firstEvent(xcb_extension_t* extension) const {
     return data && data->present ? data->first_event : -1;
 }
 
-XcbEvent X11Connection::nextEvent(bool read) {
-    if (!setAside_.empty()) {
-        XcbEvent event = std::move(setAside_.front());
-        setAside_.pop_front();
-        return event;
-    }
-    XcbEvent event(read ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
-    if (!event && xcb_connection_has_error(connection_)) lost();
+XcbEvent X11Connection::nextEvent() {
+    if (next_ < setAside_.size()) return std::move(setAside_[next_++]);
+    XcbEvent event(xcb_poll_for_queued_event(connection_));
     if (event) saw(*event);
     return event;
+}
+
+void X11Connection::readSocket() {
+    // xcb reads the socket only when it holds no event already.
+    takeQueued();
+    if (XcbEvent event{xcb_poll_for_event(connection_)})
+        keep(std::move(event));
+    else if (xcb_connection_has_error(connection_))
+        lost();
+    takeQueued();
+}
+
+void X11Connection::takeQueued() {
+    while (XcbEvent event{xcb_poll_for_queued_event(connection_)}) keep(std::move(event));
+}
+
+void X11Connection::keep(XcbEvent event) {
+    saw(*event);
+    if (reuseSignal(*event)) return;
+    if (next_ == setAside_.size()) setAside_.clear(), next_ = 0;
+    setAside_.push_back(std::move(event));
 }
 
 void X11Connection::saw(const xcb_generic_event_t& event) {
@@ -166,51 +182,11 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
            generic.event_type == XCB_PRESENT_IDLE_NOTIFY;
 }
 
-// A drawing call whose pixels the server still holds waits for the server, but not for ever:
-// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
-// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
-// memory, by a way that needs nothing of what stayed silent (X11Pixels). What the wait must
-// not do is keep the process from ending: a quit signal that comes here ends it at once with
-// status 0, as the program's own quit would, with no word to the server, which may never read
-// it again. The server gives back what a gone client held (the window, the cursor, the
-// segments, the screen saver's suspension); the bus drops our inhibition with our connection.
-bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
-    return takeEvent() || awaitData(quit, timeoutMs);
-}
-
-bool X11Connection::takeEvent() {
-    XcbEvent event(xcb_poll_for_event(connection_));
-    if (!event) {
-        if (xcb_connection_has_error(connection_)) lost();
-        return false;
-    }
-    saw(*event);
-    if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
-    return true;
-}
-
-bool X11Connection::awaitData(QuitSignals& quit, int timeoutMs) {
-    std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
-    timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
-    const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, quit.waitMask());
-    if (ready < 0 && errno != EINTR) lost();
-    if (quit.take(fds[1].revents)) {
-        std::fflush(nullptr);
-        std::_Exit(EXIT_SUCCESS);
-    }
-    return ready != 0;
-}
-
 void X11Connection::setRefreshInterval(int64_t interval) {
     // Within reason whatever the server's clock says: a wait is never shorter than a quarter
     // of a second nor longer than two.
     const auto refreshes = std::chrono::microseconds(std::clamp<int64_t>(interval, 4'000, 33'334)) * kPatienceRefreshes;
     patience_ = std::chrono::duration_cast<Clock::duration>(refreshes);
-}
-
-int X11Connection::millisecondsTo(Instant deadline) const {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return int(std::max<int64_t>(left, 0));
 }
 
 void X11Connection::ranOut() {
@@ -230,69 +206,67 @@ bool X11Connection::silent() const {
     return ping_ != 0;
 }
 
+// A drawing call whose pixels the server still holds waits for the server, but not for ever:
+// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
+// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
+// memory, by a way that needs nothing of what stayed silent (X11Pixels). The poller ends the
+// process on a quit signal meanwhile.
 template <typename Done>
-bool X11Connection::patiently(Done done, QuitSignals& quit) {
-    if (done()) return true;
-    flush();
-    const Instant deadline = patienceFrom();
-    // Checked before each read: a server that sends other events all the while is no answer.
-    while (!done()) {
-        if (Clock::now() >= deadline) {
-            ranOut();
-            return false;
-        }
-        readAside(quit, millisecondsTo(deadline));
-    }
-    return true;
+bool X11Connection::patiently(Done done) {
+    // Checked after every read: a server that sends other events all the while is no answer.
+    // A flush may read too, while the socket takes no more.
+    const auto checked = [&] {
+        flush();
+        takeQueued();
+        return done();
+    };
+    if (poller_.waitUntil(checked, patienceFrom())) return true;
+    ranOut();
+    return false;
 }
 
-bool X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
-    if (patiently([&] { return int32_t(sequence - completed_) <= 0; }, quit)) return true;
+bool X11Connection::awaitCompletion(uint32_t sequence) {
+    if (patiently([&] { return int32_t(sequence - completed_) <= 0; })) return true;
     sharedPutSilent_ = sequence;
     return false;
 }
 
-bool X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
-    if (patiently([&] { return int32_t(serial - idle_) <= 0; }, quit)) return true;
+bool X11Connection::awaitIdle(uint32_t serial) {
+    if (patiently([&] { return int32_t(serial - idle_) <= 0; })) return true;
     presentSilent_ = serial;
     return false;
 }
 
-void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience) {
+void X11Connection::awaitMapped(xcb_window_t window, Clock::duration patience) {
     const auto mapped = [&] {
-        return std::any_of(setAside_.begin(), setAside_.end(), [&](const XcbEvent& e) {
+        flush();
+        takeQueued();
+        return std::any_of(setAside_.begin() + ptrdiff_t(next_), setAside_.end(), [&](const XcbEvent& e) {
             return (e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
                    reinterpret_cast<const xcb_map_notify_event_t&>(*e).window == window;
         });
     };
-    flush();
-    const Instant deadline = Clock::now() + patience;
-    while (!mapped()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !readAside(quit, int(left))) return;
-    }
+    poller_.waitUntil(mapped, Clock::now() + patience);
 }
 
 // A question asked after start-up (the monitors after a RandR change, the resource database
 // after it changed) may find the server stopped, as a frame may: xcb's own wait for a reply
-// hears nothing else, so the wait is this one. It leaves events where xcb keeps them, as xcb's
-// own wait does: one that set them aside as it read (xcb_poll_for_event) now and then never saw
-// an answer that came with them. xcb reads the socket itself when the answer is not there
-// yet; the wait looks again every 100 ms all the same, in case it came in with that read.
-void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
-    flush();
+// hears nothing else, so the wait is the poller's. xcb reads the socket itself when the
+// answer is not there yet; the poller's reads set the events aside, and the answer is looked
+// for after each of them.
+void* X11Connection::awaitReplyTo(unsigned sequence) {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    const Instant deadline = patienceFrom();
     // A broken connection answers at once, with no reply.
-    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
-        if (Clock::now() >= deadline) {
-            // The answer, should it come, is dropped where it arrives.
-            xcb_discard_reply(connection_, sequence);
-            ranOut();
-            return nullptr;
-        }
-        awaitData(quit, std::min(100, millisecondsTo(deadline)));
+    const auto answered = [&] {
+        flush();
+        return xcb_poll_for_reply(connection_, sequence, &reply, &error) != 0;
+    };
+    if (!poller_.waitUntil(answered, patienceFrom())) {
+        // The answer, should it come, is dropped where it arrives.
+        xcb_discard_reply(connection_, sequence);
+        ranOut();
+        return nullptr;
     }
     if (!reply && xcb_connection_has_error(connection_)) lost();
     std::free(error);

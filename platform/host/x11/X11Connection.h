@@ -1,16 +1,18 @@
 // The connection to the X server: opened with a reason for every way it can fail, and the
 // events read off it, kept in order, with what they tell of the requests the server has done.
+// Its socket is one of the poller's descriptors, read once each time a poll finds it readable;
+// every wait for the server is a wait on the poller.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
-#include "host/QuitSignals.h"
+#include "host/Poller.h"
 
 namespace toolbox {
 
@@ -24,8 +26,9 @@ using XcbEvent = XcbReply<xcb_generic_event_t>;
 
 class X11Connection {
 public:
-    // The display DISPLAY names; null with the reason when it cannot be reached.
-    static std::unique_ptr<X11Connection> open(std::string& cause);
+    // The display DISPLAY names, its socket watched by `poller`; null with the reason when it
+    // cannot be reached.
+    static std::unique_ptr<X11Connection> open(Poller& poller, std::string& cause);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -37,10 +40,9 @@ public:
     // The first event of an extension, or -1 when the server lacks it.
     int firstEvent(xcb_extension_t* extension) const;
 
-    // The next event: first those set aside while waiting for something else, then those xcb
-    // has read, then, if `read`, what the socket holds. Null when there is none. A connection
-    // that broke ends the process.
-    XcbEvent nextEvent(bool read);
+    // The next event read: first those set aside as the poller read the socket, then those xcb
+    // has read meanwhile. Never reads the socket itself. Null when there is none.
+    XcbEvent nextEvent();
     // MIT-SHM's completion event, which tells the server has read a put's pixels.
     void setCompletionEvent(int code) { completion_ = code; }
     // The Present extension's opcode, whose IdleNotify tells the server is done with a pixmap.
@@ -56,20 +58,19 @@ public:
 
     // Until the put numbered `sequence` has completed, or the present of `serial` has gone
     // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
-    // the wait hears the quit signals, and one of them ends the process at once, status 0.
-    // It lasts kPatienceRefreshes refreshes at most: false then, and the mechanism that kept
-    // silent is not used again until the server tells what it waited for (silent()).
-    bool awaitCompletion(uint32_t sequence, QuitSignals& quit);
-    bool awaitIdle(uint32_t serial, QuitSignals& quit);
+    // the wait is the poller's (Poller::waitUntil), which a quit signal ends. It lasts
+    // kPatienceRefreshes refreshes at most: false then, and the mechanism that kept silent is
+    // not used again until the server tells what it waited for (silent()).
+    bool awaitCompletion(uint32_t sequence);
+    bool awaitIdle(uint32_t serial);
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
-    void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
+    void awaitMapped(xcb_window_t window, Clock::duration patience);
     // The reply to the request numbered `sequence`; null when the server answered with an
-    // error, or not within the patience. A quit signal while it does not answer ends the
-    // process, as above.
+    // error, or not within the patience.
     template <typename Reply>
-    XcbReply<Reply> awaitReply(unsigned sequence, QuitSignals& quit) {
-        return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence, quit)));
+    XcbReply<Reply> awaitReply(unsigned sequence) {
+        return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence)));
     }
 
     // How long a wait for the server lasts: this many refreshes, of `interval` microseconds.
@@ -92,33 +93,34 @@ public:
     [[noreturn]] void lost() const;
 
 private:
-    X11Connection(xcb_connection_t* connection, int screen);
+    X11Connection(Poller& poller, xcb_connection_t* connection, int screen);
 
+    Poller& poller_;
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
+    Poller::Watch watch_;
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
-    void* awaitReplyTo(unsigned sequence, QuitSignals& quit);
-    // Reads one event, or waits up to `timeoutMs` (-1: for ever) until there may be one;
-    // false when the time ran out.
-    bool readAside(QuitSignals& quit, int timeoutMs = -1);
-    // Sets aside the next event xcb has or the socket holds; false when there is none.
-    bool takeEvent();
-    // Until the socket may hold more, or `timeoutMs` has passed (false then).
-    bool awaitData(QuitSignals& quit, int timeoutMs);
+    void* awaitReplyTo(unsigned sequence);
+    // One read of the socket, which the poller found readable: what it brings is set aside.
+    void readSocket();
+    // Sets aside the events xcb holds already, without reading.
+    void takeQueued();
+    void keep(XcbEvent event);
     bool reuseSignal(const xcb_generic_event_t& event);
 
-    // Reads events until `done()`, or until the patience has run out (false then).
+    // Until `done()`, or until the patience has run out (false then).
     template <typename Done>
-    bool patiently(Done done, QuitSignals& quit);
+    bool patiently(Done done);
     // Sets the deadline of the wait that begins now.
     Instant patienceFrom() const { return Clock::now() + patience_; }
-    int millisecondsTo(Instant deadline) const;
     // The wait ran out: the server is asked a question whose answer says it reads again.
     void ranOut();
 
-    std::deque<XcbEvent> setAside_;
+    // Read but not yet handed out, from `next_` on; kept with its room.
+    std::vector<XcbEvent> setAside_;
+    size_t next_ = 0;
     int completion_ = -1;
     int present_ = -1;
     int shm_ = -1;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "host/QuitSignals.h"
+#include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Keys.h"
@@ -56,14 +56,17 @@ private:
     // The scale the resources now tell, and the screen that comes with it if it changed.
     std::optional<HostInput> followScale();
 
+    // First, so that the quit signals wait for its descriptor from here on, and last to go,
+    // after every watch of it.
+    Poller poller_;
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
-    QuitSignals signals_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
+    Poller::Watch bus_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;

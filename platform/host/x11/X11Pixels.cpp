@@ -10,9 +10,8 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing,
-                     uint8_t pixmapDepth)
-    : x_(x), quit_(quit), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
+X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth)
+    : x_(x), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
       size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
     if (!x_.sharedPutUsable() && !x_.presentUsable()) sharing = Sharing::none;
     if (!x_.presentUsable()) pixmapDepth = 0;
@@ -84,14 +83,14 @@ X11Pixels::~X11Pixels() {
 }
 
 pixman_image_t* X11Pixels::drawable() {
-    const bool done = x_.awaitIdle(pixmap_ ? lastPresent_ : 0, quit_) && x_.awaitCompletion(segment_ ? lastPut_ : 0, quit_);
+    const bool done = x_.awaitIdle(pixmap_ ? lastPresent_ : 0) && x_.awaitCompletion(segment_ ? lastPut_ : 0);
     // Moved when the server may still read the memory, when it no longer takes the way the
     // memory is shared, or when it takes again a way the memory went without.
     const bool refused = (pixmap_ && !x_.presentUsable()) || (segment_ && !pixmap_ && !x_.sharedPutUsable());
     const bool backAgain = (!segment_ && sharing_ != Sharing::none && (x_.sharedPutUsable() || x_.presentUsable())) ||
                            (!pixmap_ && pixmapDepth_ && x_.presentUsable());
     if (!done || refused || backAgain) {
-        X11Pixels fresh(x_, quit_, width_, height_, sharing_, pixmapDepth_);
+        X11Pixels fresh(x_, width_, height_, sharing_, pixmapDepth_);
         pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
         // `fresh` goes with the old memory, and the server's names for it.
