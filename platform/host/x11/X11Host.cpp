@@ -157,7 +157,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     }
     if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
+        const uint32_t sequence = present_->send(pixels, x, y, parts_, frame_, whole);
         if (whole || !presented_) wholePut_ = sequence;
         x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
@@ -170,22 +170,22 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     x_->flush();
 }
 
+void X11Host::beginFrame(Instant moment) {
+    // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
+    frame_ = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
+}
+
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
     // A descriptor is read only once a poll says it has something: a wake-up by the clock
     // costs no read that would find nothing. Every call polls at least once, if only for no
     // time, so that input is seen even by a caller whose deadline has always passed.
     bool polled = false;
-    slot_.reset();
     for (;;) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
         if (poller_.takeQuit()) return QuitRequest{};
-        if (polled && deadline && Clock::now() >= *deadline) {
-            // What is drawn and presented before the next wait is the frame of this moment.
-            slot_ = std::chrono::duration_cast<std::chrono::microseconds>(deadline->time_since_epoch()).count();
-            return std::nullopt;
-        }
+        if (polled && deadline && Clock::now() >= *deadline) return std::nullopt;
         poller_.poll(deadline);
         polled = true;
     }

@@ -33,6 +33,8 @@ public:
     Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void beginFrame(Instant moment) override;
+    void endFrame() override { frame_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
     // The window's background pixel, which the server paints wherever the window shows and
@@ -72,9 +74,9 @@ private:
     bool hasMonitors_ = false;
     bool canPresent_ = false;
     bool mapSeen_ = false;
-    // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
-    // last wait ended at, until the next wait begins.
-    std::optional<RefreshClock::Micros> slot_;
+    // The moment the frame being drawn is meant for (CLOCK_MONOTONIC µs), from beginFrame to
+    // endFrame: the refresh clock aims its presents at the refresh of that moment.
+    std::optional<RefreshClock::Micros> frame_;
     std::vector<pixman_box32_t> parts_;
     // What was to be presented while the server read nothing (X11Connection::silent).
     Region owed_;
