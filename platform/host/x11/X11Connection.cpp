@@ -102,6 +102,18 @@ std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& 
     return std::unique_ptr<X11Connection>(new X11Connection(poller, connection, screen));
 }
 
+xcb_connection_t* X11Connection::openAnother() const {
+    xcb_connection_t* connection;
+    {
+        // A server that takes no more says so on stderr, through xcb: not a line of ours.
+        StderrCapture capture;
+        connection = xcb_connect(std::getenv("DISPLAY"), nullptr);
+    }
+    if (!xcb_connection_has_error(connection)) return connection;
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
 X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
     : poller_(poller), connection_(connection) {
     watch_ = poller_.watch(fd(), POLLIN, [this](short) { readSocket(); });
@@ -169,9 +181,7 @@ void X11Connection::saw(const xcb_generic_event_t& event) {
     }
     if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
         const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
-        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY &&
-            int32_t(idle.serial - idle_) > 0)
-            idle_ = idle.serial;
+        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY) presentIdle(idle.serial);
     }
 }
 

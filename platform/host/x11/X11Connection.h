@@ -29,6 +29,9 @@ public:
     // The display DISPLAY names, its socket watched by `poller`; null with the reason when it
     // cannot be reached.
     static std::unique_ptr<X11Connection> open(Poller& poller, std::string& cause);
+    // Another connection to the same display, for events that should not wake the process
+    // (Present's); null where the server takes no more.
+    xcb_connection_t* openAnother() const;
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -51,6 +54,10 @@ public:
     // shows one window's presents in the order of their target refreshes, which only grow:
     // their pixmaps go idle in the order of their serials.
     void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
+    // The pixmap presented with `serial` is idle: its IdleNotify, wherever it was read.
+    void presentIdle(uint32_t serial) {
+        if (int32_t(serial - idle_) > 0) idle_ = serial;
+    }
 
     // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
     // pixels the server refuses.
@@ -76,6 +83,9 @@ public:
     // How long a wait for the server lasts: this many refreshes, of `interval` microseconds.
     static constexpr int kPatienceRefreshes = 60;
     void setRefreshInterval(int64_t interval);
+    // The deadline of a wait for the server that begins now.
+    Instant patienceFrom() const { return Clock::now() + patience_; }
+    Poller& poller() const { return poller_; }
 
     // Whether the frame path may use Present (a pixmap over shared memory, presented) and
     // MIT-SHM's puts: not once the server answered one of their requests with an error or
@@ -113,8 +123,6 @@ private:
     // Until `done()`, or until the patience has run out (false then).
     template <typename Done>
     bool patiently(Done done);
-    // Sets the deadline of the wait that begins now.
-    Instant patienceFrom() const { return Clock::now() + patience_; }
     // The wait ran out: the server is asked a question whose answer says it reads again.
     void ranOut();
 

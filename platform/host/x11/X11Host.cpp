@@ -173,6 +173,9 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 void X11Host::beginFrame(Instant moment) {
     // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
     frame_ = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
+    // What the server said of the frames before, read now, when it is needed: the pixmap's
+    // IdleNotify before it is drawn into, and the refresh clock's last completion.
+    if (present_) present_->readEvents();
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
@@ -186,7 +189,9 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
             if (auto input = translate(*event)) return input;
         if (poller_.takeQuit()) return QuitRequest{};
         if (polled && deadline && Clock::now() >= *deadline) return std::nullopt;
+        if (present_) present_->holdEvents(true);
         poller_.poll(deadline);
+        if (present_) present_->holdEvents(false);
         polled = true;
     }
 }

@@ -1,12 +1,22 @@
 #include "host/x11/X11Present.h"
 
+#include <xcb/xcbext.h>
+
+#include <sys/uio.h>
+
+#include <array>
 #include <chrono>
+#include <cstdlib>
 
 #include "host/Host.h"
 
 namespace toolbox {
 
 namespace {
+
+// Presents whose events may wait unread while the event loop waits: a program that presents
+// outside frames for long (a menu held open) has them read now and then.
+constexpr uint32_t kUnreadMost = 8;
 
 // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
 RefreshClock::Micros nowMicros() {
@@ -33,10 +43,33 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
     xcb_connection_t* c = x_.get();
     region_ = xcb_generate_id(c);
     xcb_xfixes_create_region(c, region_, 0, nullptr);
-    events_ = xcb_generate_id(c);
-    xcb_present_select_input(c, events_, window_,
-                             XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
     x_.setPresentOpcode(opcode_);
+    constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
+    events_.reset(x_.openAnother());
+    if (!events_) {
+        xcb_present_select_input(c, xcb_generate_id(c), window_, kMask);
+        return;
+    }
+    // Sent as the server numbers the extension, which every connection shares: xcb's own
+    // request would first ask this connection for the extension's number, a round trip.
+    xcb_connection_t* e = events_.get();
+    xcb_present_select_input_request_t request{};
+    request.minor_opcode = XCB_PRESENT_SELECT_INPUT;
+    request.eid = xcb_generate_id(e);
+    request.window = window_;
+    request.event_mask = kMask;
+    std::array<iovec, 3> parts{};
+    parts[2] = {&request, sizeof request};
+    const xcb_protocol_request_t kind{.count = 1, .ext = nullptr, .opcode = opcode_, .isvoid = 1};
+    xcb_send_request(e, 0, parts.data() + 2, &kind);
+    if (xcb_flush(e) <= 0) x_.lost();
+    watch_ = x_.poller().watch({[this] {
+                                    const bool wanted = !hold_ || unread() > kUnreadMost;
+                                    return pollfd{wanted ? xcb_get_file_descriptor(events_.get()) : -1, POLLIN, 0};
+                                },
+                                [this](short revents) {
+                                    if (revents) readAll();
+                                }});
 }
 
 X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
@@ -67,6 +100,52 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
     pixels.presentSent(serial);
     x_.presentSent(serial, sequence);
     return sequence;
+}
+
+void X11Present::readEvents() {
+    if (events_ && unread()) readAll();
+}
+
+void X11Present::readAll() {
+    xcb_connection_t* e = events_.get();
+    // xcb reads the socket only when it holds no event already.
+    while (XcbEvent event{xcb_poll_for_queued_event(e)}) take(*event);
+    if (XcbEvent event{xcb_poll_for_event(e)})
+        take(*event);
+    else if (xcb_connection_has_error(e))
+        x_.lost();
+    while (XcbEvent event{xcb_poll_for_queued_event(e)}) take(*event);
+}
+
+void X11Present::take(const xcb_generic_event_t& event) {
+    if (event.response_type != XCB_GE_GENERIC) return;
+    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
+    if (generic.extension != opcode_) return;
+    uint32_t serial = 0;
+    if (generic.event_type == XCB_PRESENT_IDLE_NOTIFY) {
+        serial = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event).serial;
+        x_.presentIdle(serial);
+    } else if (generic.event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
+        serial = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event).serial;
+        handle(event);
+    }
+    // A serial that makes no sense (past the last sent) counts for no more than the last.
+    if (int32_t(serial - read_) > 0 && int32_t(serial - serial_) <= 0) read_ = serial;
+}
+
+bool X11Present::wholePending() {
+    if (int32_t(whole_ - completed_) <= 0 || !events_) return int32_t(whole_ - completed_) > 0;
+    xcb_connection_t* e = events_.get();
+    const unsigned asked = xcb_get_input_focus(e).sequence;
+    if (xcb_flush(e) <= 0) x_.lost();
+    void* reply = nullptr;
+    // The poller reads the events that come before the answer as it reads the answer.
+    if (!x_.poller().waitUntil([&] { return xcb_poll_for_reply(e, asked, &reply, nullptr) != 0; }, x_.patienceFrom()))
+        xcb_discard_reply(e, asked);
+    std::free(reply);
+    // What xcb read along with the answer.
+    while (XcbEvent event{xcb_poll_for_queued_event(e)}) take(*event);
+    return int32_t(whole_ - completed_) > 0;
 }
 
 bool X11Present::handle(const xcb_generic_event_t& event) {

@@ -1,6 +1,12 @@
 // Presenting through the X Present extension: a port's pixmap copied to the window at the
 // refresh its frame is meant for, exactly the boxes asked for (an XFixes region, made once and
 // set anew each time), with no round trip. The server's completions keep the refresh clock.
+//
+// Present's events (a CompleteNotify and an IdleNotify a frame) come on a connection of their
+// own, which the event loop's wait leaves alone: they are read when the next frame is due, or
+// when drawing needs a pixmap back, so that the process wakes once a frame, for its timer,
+// while input on the main connection still wakes it at once. Where the server takes no
+// second connection they come with the rest, and wake it as they come.
 #pragma once
 
 #include <xcb/present.h>
@@ -44,8 +50,13 @@ public:
                   std::optional<RefreshClock::Micros> slot, bool whole);
     // True while a present of the whole window waits for its refresh: whatever the window lost
     // before it is shown again by it. (Events come in the order they happened: an exposure
-    // read before the present's completion happened before its copy.)
-    bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
+    // read before the present's completion happened before its copy. Where the completions
+    // come on a connection of their own, a round trip there reads every one made before.)
+    bool wholePending();
+    // Reads the events that came since the last frame, when some are owed: one read.
+    void readEvents();
+    // While the event loop waits, the events wait too, unless many are unread.
+    void holdEvents(bool hold) { hold_ = hold; }
     // The display's refresh interval in microseconds, as the completions tell it.
     RefreshClock::Micros interval() const { return clock_.interval(); }
     // True when `event` was one of Present's, now taken note of. A completion that makes no
@@ -53,12 +64,25 @@ public:
     bool handle(const xcb_generic_event_t& event);
 
 private:
+    struct Disconnect {
+        void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
+    };
+    // One read of the events' connection, and what xcb holds of it already.
+    void readAll();
+    void take(const xcb_generic_event_t& event);
+    // Presents whose events are unread.
+    uint32_t unread() const { return serial_ - read_; }
 
     X11Connection& x_;
+    // The connection the events come on; null where they come on x_.
+    std::unique_ptr<xcb_connection_t, Disconnect> events_;
+    Poller::Watch watch_;
+    bool hold_ = false;
+    // The last serial whose events were read.
+    uint32_t read_ = 0;
     xcb_window_t window_;
     uint8_t opcode_;
     uint32_t region_;
-    uint32_t events_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
     // The last present copied as soon as it came, not at a refresh.
