@@ -20,7 +20,7 @@
 #include "host/x11/RootResources.h"
 #include "host/x11/ScaleChoice.h"
 #include "host/x11/ShmOffer.h"
-#include "host/x11/XcbXkb.h"
+#include "host/x11/X11Keyboard.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {

@@ -14,7 +14,7 @@
 #include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
-#include "host/x11/X11Keys.h"
+#include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
