@@ -16,10 +16,7 @@
 #include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
 #include "host/x11/ConnectionCause.h"
-#include "host/x11/MainMonitor.h"
-#include "host/x11/RootResources.h"
-#include "host/x11/ScaleChoice.h"
-#include "host/x11/ShmOffer.h"
+#include "host/x11/ServerQuestions.h"
 #include "host/x11/X11Keyboard.h"
 #include "quickdraw/Box.h"
 
