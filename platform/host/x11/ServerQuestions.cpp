@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "host/x11/WireBytes.h"
+#include "host/x11/X11Connection.h"
 
 namespace toolbox {
 

@@ -1,24 +1,209 @@
 #include "host/x11/X11Connection.h"
 
-#include "core/ErrorLine.h"
-#include "host/x11/AuthorityFile.h"
-#include "host/x11/ConnectionCause.h"
-#include "host/x11/DisplayProbe.h"
-#include "host/x11/ServerSetup.h"
-
+#include <X11/Xauth.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 #include <fcntl.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
-#include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
+
+#include "core/ErrorLine.h"
 
 namespace toolbox {
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
+}  // namespace
+
+std::string authorityFileFault() {
+    // libXau's own answer to which file it will read, so that this looks at that very file.
+    const char* name = XauFileName();
+    struct stat about{};
+    // Missing or out of reach: xcb finds no cookie there either, and the server says whether
+    // it wanted one.
+    if (!name || !*name || stat(name, &about) != 0) return {};
+    const std::string file = std::string("cannot use the X authority file ") + name + ": it is ";
+    // XAUTHORITY=/dev/null is the usual way to say "no cookies", and reads as an empty file.
+    const bool nullDevice = S_ISCHR(about.st_mode) && about.st_rdev == makedev(1, 3);
+    if (!S_ISREG(about.st_mode) && !nullDevice) return file + kindOf(about.st_mode) + ", not a regular file";
+    if (std::uintmax_t(about.st_size) > kLargestAuthorityFile)
+        return file + std::to_string(about.st_size) + " bytes, more than the " +
+               std::to_string(kLargestAuthorityFile >> 20) + " MiB an authority file may hold";
+    return {};
+}
+
+namespace {
+
+// How long a try over the network may take; a local socket answers at once.
+constexpr int kNetworkPatienceMs = 1000;
+
+class Socket {
+public:
+    explicit Socket(int family) : fd_(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    ~Socket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // 0 once connected, else the errno.
+    int connectTo(const sockaddr* address, socklen_t length) const {
+        if (fd_ < 0) return errno;
+        if (connect(fd_, address, length) == 0) return 0;
+        if (errno != EINPROGRESS) return errno;
+        pollfd done{fd_, POLLOUT, 0};
+        if (poll(&done, 1, kNetworkPatienceMs) <= 0) return ETIMEDOUT;
+        int error = 0;
+        socklen_t size = sizeof error;
+        getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+        return error;
+    }
+
+private:
+    int fd_;
+};
+
+// The abstract name (a leading NUL) or the file, as xcb tries them.
+int tryLocal(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return ENAMETOOLONG;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    return Socket(AF_UNIX).connectTo(reinterpret_cast<const sockaddr*>(&address), length);
+}
+
+int tryNetwork(std::string host, int display) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        hints.ai_flags |= AI_NUMERICHOST;
+        hints.ai_family = AF_INET6;
+    }
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.empty() ? "localhost" : host.c_str(), std::to_string(6000 + display).c_str(), &hints,
+                    &found) != 0)
+        return EHOSTUNREACH;
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+    int error = ECONNREFUSED;
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        if ((error = Socket(a->ai_family).connectTo(a->ai_addr, a->ai_addrlen)) == 0) return 0;
+    return error;
+}
+
+}  // namespace
+
+int probeDisplay(const char* display) {
+    char* parsedHost = nullptr;
+    int number = 0, screen = 0;
+    if (!xcb_parse_display(display, &parsedHost, &number, &screen)) return EINVAL;
+    const std::string host(parsedHost);
+    std::free(parsedHost);
+    if (!host.empty() && host != "unix") return tryNetwork(host, number);
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    int error = tryLocal(path, true);
+    if (error != 0) error = tryLocal(path, false);
+    // ":N" goes over the network to this machine when no local socket takes it.
+    if (error != 0 && host.empty()) error = tryNetwork(host, number) == 0 ? 0 : error;
+    return error;
+}
+
+namespace {
+
+size_t padded(size_t n) { return (n + 3) & ~size_t(3); }
+
+}  // namespace
+
+const char* setupFault(std::span<const uint8_t> setup) {
+    // The layout xcb's iterators walk: the fixed part, the vendor's name padded to four bytes,
+    // the pixmap formats, then each screen with its depths and their visuals.
+    const auto head = readAt<xcb_setup_t>(setup, 0);
+    if (!head) return "it is shorter than its fixed part";
+    size_t at = sizeof(xcb_setup_t) + padded(head->vendor_len) + size_t(head->pixmap_formats_len) * sizeof(xcb_format_t);
+    if (at > setup.size()) return "its vendor and pixmap formats run past its end";
+    for (int i = 0; i < head->roots_len; ++i) {
+        const auto s = readAt<xcb_screen_t>(setup, at);
+        if (!s) return "its screens run past its end";
+        at += sizeof(xcb_screen_t);
+        for (int d = 0; d < s->allowed_depths_len; ++d) {
+            const auto depth = readAt<xcb_depth_t>(setup, at);
+            if (!depth) return "its depths run past its end";
+            at += sizeof(xcb_depth_t) + size_t(depth->visuals_len) * sizeof(xcb_visualtype_t);
+            if (at > setup.size()) return "its visuals run past its end";
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The reason in the server's refusal holds up to 255 bytes, and the one that asks for more
+// authentication as many as the server likes: one line shows the start of it.
+constexpr size_t kLongestReason = 255;
+
+std::string server(const std::string& display) { return "the X server at DISPLAY=" + display; }
+
+}  // namespace
+
+std::string connectionCause(const ConnectionAttempt& a) {
+    const std::string noSuchScreen = "cannot open the display: DISPLAY=" + a.display + " names a screen the server lacks";
+    switch (a.error) {
+    case 0: break;
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "cannot open the display: DISPLAY=" + a.display + " is not a valid display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return noSuchScreen;
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "cannot open " + server(a.display) + ": out of memory";
+    case XCB_CONN_ERROR:
+        if (!a.refusal.empty()) {
+            const bool cut = a.refusal.size() > kLongestReason;
+            return server(a.display) + " refused the connection: " + a.refusal.substr(0, kLongestReason) +
+                   (cut ? "..." : "");
+        }
+        // Something listens there, so it was the server that ended the connection: with a
+        // refusal that gives no reason, or with none at all.
+        if (a.probe == 0) return server(a.display) + " ended the connection during the handshake, giving no reason";
+        if (a.probe == ENOENT || a.probe == ECONNREFUSED) return "cannot reach " + server(a.display) + " (is it running?)";
+        return "cannot reach " + server(a.display) + ": " + std::strerror(a.probe);
+    default: return "cannot open " + server(a.display) + ": the connection failed";
+    }
+    if (a.malformed) return server(a.display) + " sent a connection setup that does not hold together: " + a.malformed;
+    // xcb refuses a screen number past the server's screens, but reads ".-1" or
+    // ".4294967295" as a negative one and lets it through.
+    if (a.screen < 0 || a.screen >= a.screens) return noSuchScreen;
+    return {};
+}
+
+std::string silenceCause(const std::string& display, std::chrono::seconds waited) {
+    return server(display) + " did not answer within " + std::to_string(waited.count()) + " s";
+}
 
 namespace {
 

@@ -1,20 +1,90 @@
-// The connection to the X server: opened with a reason for every way it can fail, and the
-// events read off it, kept in order, with what they tell of the requests the server has done.
-// Its socket is one of the poller's descriptors, read once each time a poll finds it readable;
-// every wait for the server is a wait on the poller.
+// The connection to the X server: opened with a reason for every way it can fail (the authority
+// file looked at first, the server's refusal taken from what xcb writes, the setup checked before
+// anything reads it, whether anything listens there at all), and the events read off it, kept in
+// order, with what they tell of the requests the server has done. Its socket is one of the
+// poller's descriptors, read once each time a poll finds it readable; every wait for the server
+// is a wait on the poller.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <memory>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
+#include <chrono>
+#include <memory>
 #include <vector>
 
 #include "host/Host.h"
 #include "host/Poller.h"
 
 namespace toolbox {
+
+// What an X server sent, read by the lengths inside it only where they stay within what came.
+//
+// The T at `at`, if all of it lies within `bytes`.
+template <typename T>
+std::optional<T> readAt(std::span<const uint8_t> bytes, size_t at) {
+    if (at > bytes.size() || bytes.size() - at < sizeof(T)) return std::nullopt;
+    T value;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    return value;
+}
+
+// All of a reply as xcb holds it: its 32 bytes, then `length` words more.
+template <typename Reply>
+std::span<const uint8_t> replyBytes(const Reply& reply) {
+    return {reinterpret_cast<const uint8_t*>(&reply), 32 + size_t(reply.length) * 4};
+}
+
+// The X authority file xcb is about to read its cookie from (XAUTHORITY, else ~/.Xauthority),
+// looked at before it is opened: a FIFO there would block the open for ever, and a file of
+// gigabytes costs seconds of parsing for a cookie of a few bytes.
+//
+// Real files are a few kilobytes: an entry is a hundred bytes or so, and even years of
+// forwarded displays leave a few thousand entries.
+constexpr std::uintmax_t kLargestAuthorityFile = std::uintmax_t(1) << 20;
+
+// Empty when xcb may read the file (a regular file of a sane size, or the null device), or
+// there is none, which it takes as no cookie; otherwise why it may not, as a line to print.
+std::string authorityFileFault();
+
+// Whether anything accepts connections where xcb connects for a display name. xcb ends a
+// connection the same way whether nothing listens there or the server hung up during the
+// handshake; once a connection has failed, this tells the two apart, for the line that says
+// why. (A server may come or go in between: the answer is about now.)
+//
+// 0 when a connection to where `display` names was accepted (and closed at once); otherwise
+// the errno of the last try.
+int probeDisplay(const char* display);
+
+// The connection setup an X server sent, checked before anything reads it. xcb takes any
+// status but "failed" and "authenticate" for success and walks the setup by the lengths inside
+// it: a server that sends garbage would have us read past the end of what it sent.
+//
+// Null when the setup (all of it, as xcb holds it) holds together; otherwise what is wrong
+// with it.
+const char* setupFault(std::span<const uint8_t> setup);
+
+// The line that says why the X server could not be had, from what was seen on the way: xcb's
+// error, what the server gave as its reason, whether anything listens there at all.
+struct ConnectionAttempt {
+    std::string display;      // as DISPLAY names it
+    int error = 0;            // xcb_connection_has_error
+    std::string refusal;      // the reason the server gave for refusing us, as xcb wrote it
+    int probe = 0;            // probeDisplay() afterwards: 0 when something accepts there
+    const char* malformed = nullptr;  // setupFault() of the setup that came
+    int screen = 0;           // the screen DISPLAY names, as xcb read it (negative past INT_MAX)
+    int screens = 1;          // how many the setup that came holds
+};
+
+// Empty when the attempt succeeded.
+std::string connectionCause(const ConnectionAttempt& attempt);
+
+// For a server that has not answered within `waited`.
+std::string silenceCause(const std::string& display, std::chrono::seconds waited);
 
 struct XcbFree {
     void operator()(void* p) const { std::free(p); }

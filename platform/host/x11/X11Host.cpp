@@ -15,7 +15,7 @@
 #include "core/ErrorLine.h"
 #include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
-#include "host/x11/ConnectionCause.h"
+#include "host/x11/X11Connection.h"
 #include "host/x11/ServerQuestions.h"
 #include "host/x11/X11Keyboard.h"
 #include "quickdraw/Box.h"
