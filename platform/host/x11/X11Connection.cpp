@@ -468,6 +468,14 @@ void* X11Connection::awaitReplyTo(unsigned sequence) {
     return reply;
 }
 
+std::optional<XcbReply<xcb_generic_error_t>> X11Connection::awaitCheck(xcb_void_cookie_t request) {
+    // xcb's own check waits for a round trip that hears nothing else, a quit signal included.
+    // The same round trip through awaitReply leaves xcb's check nothing to wait for. Unanswered,
+    // the request's error, should one come, stays in xcb's queue unread.
+    if (!awaitReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_).sequence)) return std::nullopt;
+    return XcbReply<xcb_generic_error_t>(xcb_request_check(connection_, request));
+}
+
 void X11Connection::flush() {
     if (xcb_flush(connection_) <= 0) lost();
 }

@@ -149,6 +149,9 @@ public:
     XcbReply<Reply> awaitReply(unsigned sequence) {
         return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence)));
     }
+    // Whether the server took `request`, sent checked: its error (null when it took it), or
+    // nothing when it did not answer within the patience.
+    std::optional<XcbReply<xcb_generic_error_t>> awaitCheck(xcb_void_cookie_t request);
 
     // How long a wait for the server lasts: this many refreshes, of `interval` microseconds.
     static constexpr int kPatienceRefreshes = 60;

@@ -48,7 +48,8 @@ public:
     void presentSent(uint32_t serial) { lastPresent_ = serial; }
 
 private:
-    bool share(Sharing sharing, bool writable);
+    enum class Shared { yes, refused, unanswered };
+    Shared share(Sharing sharing, bool writable);
 
     X11Connection& x_;
     int width_, height_;
