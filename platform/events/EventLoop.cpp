@@ -132,8 +132,12 @@ void EventLoop::fireDueTimers() {
 
 bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
     const Instant deadline = host_.now() + sleepTicks * kTick;
+    // A wait that ended at its deadline with nothing has just looked: asking again at once
+    // would cost a poll a frame and find nothing. Input that comes meanwhile ends the next wait.
+    bool looked = false;
     for (;;) {
-        while (auto input = nextInput(host_.now())) accept(*input);
+        if (!looked)
+            while (auto input = nextInput(host_.now())) accept(*input);
         fireDueTimers();
         compositor_.presentPending();
         if (queue_.take(mask, out)) return true;
@@ -147,15 +151,19 @@ bool EventLoop::waitNext(EventMask mask, EventRecord& out, UInt32 sleepTicks) {
             return false;
         }
         const auto timer = nextTimerDeadline();
-        if (auto input = nextInput(timer ? std::min(*timer, deadline) : deadline)) accept(*input);
+        const auto input = nextInput(timer ? std::min(*timer, deadline) : deadline);
+        looked = !input;
+        if (input) accept(*input);
     }
 }
 
 void EventLoop::pump() {
     fireDueTimers();
     compositor_.presentPending();
-    if (auto input = nextInput(nextTimerDeadline())) accept(*input);
-    while (auto input = nextInput(host_.now())) accept(*input);
+    if (auto input = nextInput(nextTimerDeadline())) {
+        accept(*input);
+        while (auto more = nextInput(host_.now())) accept(*more);
+    }
     // What came due during the wait goes before the input that ended it.
     fireDueTimers();
 }

@@ -8,7 +8,7 @@
 
 #include "Toolbox.h"
 #include "host/HeadlessHost.h"
-#include "host/x11/SentPixels.h"
+#include "host/x11/X11Puts.h"
 #include "quickdraw/PixmanImage.h"
 #include "quickdraw/Surface.h"
 #include "state/Toolbox.h"

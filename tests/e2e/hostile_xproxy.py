@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """An X server that misbehaves: a proxy between one client and a real server that changes what
 passes by the rules of a case from CASES. It takes a free display number as an X server does,
-writes it and a newline to stdout once it listens, serves one connection and ends with it.
+writes it and a newline to stdout once it listens, serves every connection the client opens
+(barslide opens a second one for Present's events) and ends once they have all ended.
 
     hostile_xproxy.py CASE REAL_DISPLAY_NUMBER
     hostile_xproxy.py --list        prints each case's name and what barslide is to do there
@@ -143,9 +144,11 @@ CASES = {
 
 
 class Proxy:
-    def __init__(self, rules, client, server):
+    def __init__(self, rules, client, server, extensions):
         self.rules, self.client, self.server = rules, client, server
-        self.extensions = {}  # name -> (major opcode, first event, first error)
+        # name -> (major opcode, first event, first error): the server numbers its extensions
+        # alike for every connection, so one that never asks is known by another's answer.
+        self.extensions = extensions
         self.sent = {}  # sequence (16 bits) -> (major, minor), of the requests sent so far
         self.asked = {}  # sequence -> extension name, of the QueryExtension requests
         self.sequence = 0
@@ -251,31 +254,31 @@ class Proxy:
                 unit = rule.event(self, unit)
         return unit
 
-    def run(self):
-        while True:
-            ready, _, _ = select.select([self.client, self.server], [], [])
-            if self.client in ready:
-                fds = array.array("i")
-                data, ancillary, _, _ = self.client.recvmsg(1 << 16, socket.CMSG_SPACE(16 * fds.itemsize))
-                for level, kind, payload in ancillary:
-                    if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
-                        fds.frombytes(payload[:len(payload) - len(payload) % fds.itemsize])
-                self.fds += list(fds)
-                if not data:
-                    return
-                out = self.from_client(data)
-                if out or self.fds:
-                    # The descriptors go with the request they came with, or before it.
-                    ancillary = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", self.fds))] if self.fds else []
-                    self.server.sendmsg([out], ancillary)
-                    for fd in self.fds:
-                        os.close(fd)
-                    self.fds = []
-            if self.server in ready:
-                data = self.server.recv(1 << 16)
-                if not data:
-                    return
-                self.client.sendall(self.from_server(data))
+    def pump(self, ready):
+        """Passes on what `ready` says has come; False once either end has closed."""
+        if self.client in ready:
+            fds = array.array("i")
+            data, ancillary, _, _ = self.client.recvmsg(1 << 16, socket.CMSG_SPACE(16 * fds.itemsize))
+            for level, kind, payload in ancillary:
+                if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+                    fds.frombytes(payload[:len(payload) - len(payload) % fds.itemsize])
+            self.fds += list(fds)
+            if not data:
+                return False
+            out = self.from_client(data)
+            if out or self.fds:
+                # The descriptors go with the request they came with, or before it.
+                ancillary = [(socket.SOL_SOCKET, socket.SCM_RIGHTS, array.array("i", self.fds))] if self.fds else []
+                self.server.sendmsg([out], ancillary)
+                for fd in self.fds:
+                    os.close(fd)
+                self.fds = []
+        if self.server in ready:
+            data = self.server.recv(1 << 16)
+            if not data:
+                return False
+            self.client.sendall(self.from_server(data))
+        return True
 
 
 def main():
@@ -286,21 +289,32 @@ def main():
     case, real = sys.argv[1], sys.argv[2]
     _, rules = CASES[case]
     number, lock, path, listeners = claim()
+    extensions, proxies, served = {}, [], False
     try:
         print(number, flush=True)
-        ready, _, _ = select.select(listeners, [], [])
-        client, _ = ready[0].accept()
+        while proxies or not served:
+            ends = [end for proxy in proxies for end in (proxy.client, proxy.server)]
+            ready, _, _ = select.select(listeners + ends, [], [])
+            for listener in listeners:
+                if listener in ready:
+                    client, _ = listener.accept()
+                    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    server.connect(f"\0/tmp/.X11-unix/X{real}")
+                    proxies.append(Proxy(rules, client, server, extensions))
+                    served = True
+            for proxy in list(proxies):
+                try:
+                    alive = proxy.pump(ready)
+                except (ConnectionResetError, BrokenPipeError):  # the client ended by a signal
+                    alive = False
+                if not alive:
+                    proxy.client.close()
+                    proxy.server.close()
+                    proxies.remove(proxy)
+        print("extensions:", " ".join(sorted(extensions)), file=sys.stderr)
+    finally:
         for listener in listeners:
             listener.close()
-        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        server.connect(f"\0/tmp/.X11-unix/X{real}")
-        proxy = Proxy(rules, client, server)
-        try:
-            proxy.run()
-        except (ConnectionResetError, BrokenPipeError):  # the client ended by a signal
-            pass
-        print("extensions:", " ".join(sorted(proxy.extensions)), file=sys.stderr)
-    finally:
         os.unlink(path)
         os.unlink(lock)
     for rule in rules:

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/x11/MainMonitor.h"
+#include "host/x11/ServerQuestions.h"
 #include "unit/WireBytes.h"
 
 namespace toolbox {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/x11/RefreshClock.h"
+#include "host/x11/X11Present.h"
 
 using toolbox::RefreshClock;
 using Micros = RefreshClock::Micros;

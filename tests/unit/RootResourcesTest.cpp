@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/RootResources.h"
+#include "host/x11/ServerQuestions.h"
 #include "unit/WireBytes.h"
 
 namespace toolbox {

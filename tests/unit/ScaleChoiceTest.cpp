@@ -2,7 +2,7 @@
 // database's Xft.dpi over 96 as it is (never under 1), else 1.
 #include <gtest/gtest.h>
 
-#include "host/x11/ScaleChoice.h"
+#include "host/x11/ServerQuestions.h"
 
 namespace toolbox {
 namespace {

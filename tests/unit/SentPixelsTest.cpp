@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "quickdraw/PixmanImage.h"
-#include "host/x11/SentPixels.h"
+#include "host/x11/X11Puts.h"
 #include "quickdraw/Surface.h"
 
 using toolbox::SentPixels;

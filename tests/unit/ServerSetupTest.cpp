@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/x11/ServerSetup.h"
+#include "host/x11/X11Connection.h"
 #include "unit/WireBytes.h"
 
 namespace toolbox {

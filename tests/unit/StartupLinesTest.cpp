@@ -16,8 +16,7 @@
 #include <vector>
 
 #include "core/ErrorLine.h"
-#include "host/x11/AuthorityFile.h"
-#include "host/x11/ConnectionCause.h"
+#include "host/x11/X11Connection.h"
 
 namespace toolbox {
 namespace {

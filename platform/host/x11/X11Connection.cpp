@@ -1,26 +1,209 @@
 #include "host/x11/X11Connection.h"
 
-#include "core/ErrorLine.h"
-#include "host/x11/AuthorityFile.h"
-#include "host/x11/ConnectionCause.h"
-#include "host/x11/DisplayProbe.h"
-#include "host/x11/ServerSetup.h"
-
-#include <fcntl.h>
+#include <X11/Xauth.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <netdb.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <fcntl.h>
 #include <xcb/present.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <array>
-#include <chrono>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "core/ErrorLine.h"
 
 namespace toolbox {
+
+namespace {
+
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
+
+}  // namespace
+
+std::string authorityFileFault() {
+    // libXau's own answer to which file it will read, so that this looks at that very file.
+    const char* name = XauFileName();
+    struct stat about{};
+    // Missing or out of reach: xcb finds no cookie there either, and the server says whether
+    // it wanted one.
+    if (!name || !*name || stat(name, &about) != 0) return {};
+    const std::string file = std::string("cannot use the X authority file ") + name + ": it is ";
+    // XAUTHORITY=/dev/null is the usual way to say "no cookies", and reads as an empty file.
+    const bool nullDevice = S_ISCHR(about.st_mode) && about.st_rdev == makedev(1, 3);
+    if (!S_ISREG(about.st_mode) && !nullDevice) return file + kindOf(about.st_mode) + ", not a regular file";
+    if (std::uintmax_t(about.st_size) > kLargestAuthorityFile)
+        return file + std::to_string(about.st_size) + " bytes, more than the " +
+               std::to_string(kLargestAuthorityFile >> 20) + " MiB an authority file may hold";
+    return {};
+}
+
+namespace {
+
+// How long a try over the network may take; a local socket answers at once.
+constexpr int kNetworkPatienceMs = 1000;
+
+class Socket {
+public:
+    explicit Socket(int family) : fd_(socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0)) {}
+    ~Socket() {
+        if (fd_ >= 0) close(fd_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+
+    // 0 once connected, else the errno.
+    int connectTo(const sockaddr* address, socklen_t length) const {
+        if (fd_ < 0) return errno;
+        if (connect(fd_, address, length) == 0) return 0;
+        if (errno != EINPROGRESS) return errno;
+        pollfd done{fd_, POLLOUT, 0};
+        if (poll(&done, 1, kNetworkPatienceMs) <= 0) return ETIMEDOUT;
+        int error = 0;
+        socklen_t size = sizeof error;
+        getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size);
+        return error;
+    }
+
+private:
+    int fd_;
+};
+
+// The abstract name (a leading NUL) or the file, as xcb tries them.
+int tryLocal(const std::string& path, bool abstract) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return ENAMETOOLONG;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+    return Socket(AF_UNIX).connectTo(reinterpret_cast<const sockaddr*>(&address), length);
+}
+
+int tryNetwork(std::string host, int display) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        hints.ai_flags |= AI_NUMERICHOST;
+        hints.ai_family = AF_INET6;
+    }
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.empty() ? "localhost" : host.c_str(), std::to_string(6000 + display).c_str(), &hints,
+                    &found) != 0)
+        return EHOSTUNREACH;
+    const std::unique_ptr<addrinfo, decltype(&freeaddrinfo)> addresses(found, freeaddrinfo);
+    int error = ECONNREFUSED;
+    for (const addrinfo* a = found; a; a = a->ai_next)
+        if ((error = Socket(a->ai_family).connectTo(a->ai_addr, a->ai_addrlen)) == 0) return 0;
+    return error;
+}
+
+}  // namespace
+
+int probeDisplay(const char* display) {
+    char* parsedHost = nullptr;
+    int number = 0, screen = 0;
+    if (!xcb_parse_display(display, &parsedHost, &number, &screen)) return EINVAL;
+    const std::string host(parsedHost);
+    std::free(parsedHost);
+    if (!host.empty() && host != "unix") return tryNetwork(host, number);
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    int error = tryLocal(path, true);
+    if (error != 0) error = tryLocal(path, false);
+    // ":N" goes over the network to this machine when no local socket takes it.
+    if (error != 0 && host.empty()) error = tryNetwork(host, number) == 0 ? 0 : error;
+    return error;
+}
+
+namespace {
+
+size_t padded(size_t n) { return (n + 3) & ~size_t(3); }
+
+}  // namespace
+
+const char* setupFault(std::span<const uint8_t> setup) {
+    // The layout xcb's iterators walk: the fixed part, the vendor's name padded to four bytes,
+    // the pixmap formats, then each screen with its depths and their visuals.
+    const auto head = readAt<xcb_setup_t>(setup, 0);
+    if (!head) return "it is shorter than its fixed part";
+    size_t at = sizeof(xcb_setup_t) + padded(head->vendor_len) + size_t(head->pixmap_formats_len) * sizeof(xcb_format_t);
+    if (at > setup.size()) return "its vendor and pixmap formats run past its end";
+    for (int i = 0; i < head->roots_len; ++i) {
+        const auto s = readAt<xcb_screen_t>(setup, at);
+        if (!s) return "its screens run past its end";
+        at += sizeof(xcb_screen_t);
+        for (int d = 0; d < s->allowed_depths_len; ++d) {
+            const auto depth = readAt<xcb_depth_t>(setup, at);
+            if (!depth) return "its depths run past its end";
+            at += sizeof(xcb_depth_t) + size_t(depth->visuals_len) * sizeof(xcb_visualtype_t);
+            if (at > setup.size()) return "its visuals run past its end";
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The reason in the server's refusal holds up to 255 bytes, and the one that asks for more
+// authentication as many as the server likes: one line shows the start of it.
+constexpr size_t kLongestReason = 255;
+
+std::string server(const std::string& display) { return "the X server at DISPLAY=" + display; }
+
+}  // namespace
+
+std::string connectionCause(const ConnectionAttempt& a) {
+    const std::string noSuchScreen = "cannot open the display: DISPLAY=" + a.display + " names a screen the server lacks";
+    switch (a.error) {
+    case 0: break;
+    case XCB_CONN_CLOSED_PARSE_ERR:
+        return "cannot open the display: DISPLAY=" + a.display + " is not a valid display name";
+    case XCB_CONN_CLOSED_INVALID_SCREEN: return noSuchScreen;
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT: return "cannot open " + server(a.display) + ": out of memory";
+    case XCB_CONN_ERROR:
+        if (!a.refusal.empty()) {
+            const bool cut = a.refusal.size() > kLongestReason;
+            return server(a.display) + " refused the connection: " + a.refusal.substr(0, kLongestReason) +
+                   (cut ? "..." : "");
+        }
+        // Something listens there, so it was the server that ended the connection: with a
+        // refusal that gives no reason, or with none at all.
+        if (a.probe == 0) return server(a.display) + " ended the connection during the handshake, giving no reason";
+        if (a.probe == ENOENT || a.probe == ECONNREFUSED) return "cannot reach " + server(a.display) + " (is it running?)";
+        return "cannot reach " + server(a.display) + ": " + std::strerror(a.probe);
+    default: return "cannot open " + server(a.display) + ": the connection failed";
+    }
+    if (a.malformed) return server(a.display) + " sent a connection setup that does not hold together: " + a.malformed;
+    // xcb refuses a screen number past the server's screens, but reads ".-1" or
+    // ".4294967295" as a negative one and lets it through.
+    if (a.screen < 0 || a.screen >= a.screens) return noSuchScreen;
+    return {};
+}
+
+std::string silenceCause(const std::string& display, std::chrono::seconds waited) {
+    return server(display) + " did not answer within " + std::to_string(waited.count()) + " s";
+}
 
 namespace {
 
@@ -71,7 +254,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
+std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& cause) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) {
         cause = "no display: DISPLAY is not set";
@@ -101,10 +284,24 @@ std::unique_ptr<X11Connection> X11Connection::open(std::string& cause) {
         xcb_disconnect(connection);
         return nullptr;
     }
-    return std::unique_ptr<X11Connection>(new X11Connection(connection, screen));
+    return std::unique_ptr<X11Connection>(new X11Connection(poller, connection, screen));
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screen) : connection_(connection) {
+xcb_connection_t* X11Connection::openAnother() const {
+    xcb_connection_t* connection;
+    {
+        // A server that takes no more says so on stderr, through xcb: not a line of ours.
+        StderrCapture capture;
+        connection = xcb_connect(std::getenv("DISPLAY"), nullptr);
+    }
+    if (!xcb_connection_has_error(connection)) return connection;
+    xcb_disconnect(connection);
+    return nullptr;
+}
+
+X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
+    : poller_(poller), connection_(connection) {
+    watch_ = poller_.watch(fd(), POLLIN, [this](short) { readSocket(); });
     setRefreshInterval(16'667);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
@@ -118,16 +315,32 @@ int X11Connection::firstEvent(xcb_extension_t* extension) const {
     return data && data->present ? data->first_event : -1;
 }
 
-XcbEvent X11Connection::nextEvent(bool read) {
-    if (!setAside_.empty()) {
-        XcbEvent event = std::move(setAside_.front());
-        setAside_.pop_front();
-        return event;
-    }
-    XcbEvent event(read ? xcb_poll_for_event(connection_) : xcb_poll_for_queued_event(connection_));
-    if (!event && xcb_connection_has_error(connection_)) lost();
+XcbEvent X11Connection::nextEvent() {
+    if (next_ < setAside_.size()) return std::move(setAside_[next_++]);
+    XcbEvent event(xcb_poll_for_queued_event(connection_));
     if (event) saw(*event);
     return event;
+}
+
+void X11Connection::readSocket() {
+    // xcb reads the socket only when it holds no event already.
+    takeQueued();
+    if (XcbEvent event{xcb_poll_for_event(connection_)})
+        keep(std::move(event));
+    else if (xcb_connection_has_error(connection_))
+        lost();
+    takeQueued();
+}
+
+void X11Connection::takeQueued() {
+    while (XcbEvent event{xcb_poll_for_queued_event(connection_)}) keep(std::move(event));
+}
+
+void X11Connection::keep(XcbEvent event) {
+    saw(*event);
+    if (reuseSignal(*event)) return;
+    if (next_ == setAside_.size()) setAside_.clear(), next_ = 0;
+    setAside_.push_back(std::move(event));
 }
 
 void X11Connection::saw(const xcb_generic_event_t& event) {
@@ -153,9 +366,7 @@ void X11Connection::saw(const xcb_generic_event_t& event) {
     }
     if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
         const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
-        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY &&
-            int32_t(idle.serial - idle_) > 0)
-            idle_ = idle.serial;
+        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY) presentIdle(idle.serial);
     }
 }
 
@@ -166,51 +377,11 @@ bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
            generic.event_type == XCB_PRESENT_IDLE_NOTIFY;
 }
 
-// A drawing call whose pixels the server still holds waits for the server, but not for ever:
-// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
-// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
-// memory, by a way that needs nothing of what stayed silent (X11Pixels). What the wait must
-// not do is keep the process from ending: a quit signal that comes here ends it at once with
-// status 0, as the program's own quit would, with no word to the server, which may never read
-// it again. The server gives back what a gone client held (the window, the cursor, the
-// segments, the screen saver's suspension); the bus drops our inhibition with our connection.
-bool X11Connection::readAside(QuitSignals& quit, int timeoutMs) {
-    return takeEvent() || awaitData(quit, timeoutMs);
-}
-
-bool X11Connection::takeEvent() {
-    XcbEvent event(xcb_poll_for_event(connection_));
-    if (!event) {
-        if (xcb_connection_has_error(connection_)) lost();
-        return false;
-    }
-    saw(*event);
-    if (!reuseSignal(*event)) setAside_.push_back(std::move(event));
-    return true;
-}
-
-bool X11Connection::awaitData(QuitSignals& quit, int timeoutMs) {
-    std::array<pollfd, 2> fds{pollfd{fd(), POLLIN, 0}, pollfd{quit.fd(), POLLIN, 0}};
-    timespec timeout{timeoutMs / 1000, long(timeoutMs % 1000) * 1'000'000};
-    const int ready = ppoll(fds.data(), fds.size(), timeoutMs < 0 ? nullptr : &timeout, quit.waitMask());
-    if (ready < 0 && errno != EINTR) lost();
-    if (quit.take(fds[1].revents)) {
-        std::fflush(nullptr);
-        std::_Exit(EXIT_SUCCESS);
-    }
-    return ready != 0;
-}
-
 void X11Connection::setRefreshInterval(int64_t interval) {
     // Within reason whatever the server's clock says: a wait is never shorter than a quarter
     // of a second nor longer than two.
     const auto refreshes = std::chrono::microseconds(std::clamp<int64_t>(interval, 4'000, 33'334)) * kPatienceRefreshes;
     patience_ = std::chrono::duration_cast<Clock::duration>(refreshes);
-}
-
-int X11Connection::millisecondsTo(Instant deadline) const {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return int(std::max<int64_t>(left, 0));
 }
 
 void X11Connection::ranOut() {
@@ -230,73 +401,79 @@ bool X11Connection::silent() const {
     return ping_ != 0;
 }
 
+// A drawing call whose pixels the server still holds waits for the server, but not for ever:
+// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
+// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
+// memory, by a way that needs nothing of what stayed silent (X11Pixels). The poller ends the
+// process on a quit signal meanwhile.
 template <typename Done>
-bool X11Connection::patiently(Done done, QuitSignals& quit) {
-    if (done()) return true;
-    flush();
-    const Instant deadline = patienceFrom();
-    // Checked before each read: a server that sends other events all the while is no answer.
-    while (!done()) {
-        if (Clock::now() >= deadline) {
-            ranOut();
-            return false;
-        }
-        readAside(quit, millisecondsTo(deadline));
-    }
-    return true;
+bool X11Connection::patiently(Done done) {
+    // Checked after every read: a server that sends other events all the while is no answer.
+    // A flush may read too, while the socket takes no more.
+    const auto checked = [&] {
+        flush();
+        takeQueued();
+        return done();
+    };
+    if (poller_.waitUntil(checked, patienceFrom())) return true;
+    ranOut();
+    return false;
 }
 
-bool X11Connection::awaitCompletion(uint32_t sequence, QuitSignals& quit) {
-    if (patiently([&] { return int32_t(sequence - completed_) <= 0; }, quit)) return true;
+bool X11Connection::awaitCompletion(uint32_t sequence) {
+    if (patiently([&] { return int32_t(sequence - completed_) <= 0; })) return true;
     sharedPutSilent_ = sequence;
     return false;
 }
 
-bool X11Connection::awaitIdle(uint32_t serial, QuitSignals& quit) {
-    if (patiently([&] { return int32_t(serial - idle_) <= 0; }, quit)) return true;
+bool X11Connection::awaitIdle(uint32_t serial) {
+    if (patiently([&] { return int32_t(serial - idle_) <= 0; })) return true;
     presentSilent_ = serial;
     return false;
 }
 
-void X11Connection::awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience) {
+void X11Connection::awaitMapped(xcb_window_t window, Clock::duration patience) {
     const auto mapped = [&] {
-        return std::any_of(setAside_.begin(), setAside_.end(), [&](const XcbEvent& e) {
+        flush();
+        takeQueued();
+        return std::any_of(setAside_.begin() + ptrdiff_t(next_), setAside_.end(), [&](const XcbEvent& e) {
             return (e->response_type & 0x7F) == XCB_MAP_NOTIFY &&
                    reinterpret_cast<const xcb_map_notify_event_t&>(*e).window == window;
         });
     };
-    flush();
-    const Instant deadline = Clock::now() + patience;
-    while (!mapped()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0 || !readAside(quit, int(left))) return;
-    }
+    poller_.waitUntil(mapped, Clock::now() + patience);
 }
 
 // A question asked after start-up (the monitors after a RandR change, the resource database
 // after it changed) may find the server stopped, as a frame may: xcb's own wait for a reply
-// hears nothing else, so the wait is this one. It leaves events where xcb keeps them, as xcb's
-// own wait does: one that set them aside as it read (xcb_poll_for_event) now and then never saw
-// an answer that came with them. xcb reads the socket itself when the answer is not there
-// yet; the wait looks again every 100 ms all the same, in case it came in with that read.
-void* X11Connection::awaitReplyTo(unsigned sequence, QuitSignals& quit) {
-    flush();
+// hears nothing else, so the wait is the poller's. xcb reads the socket itself when the
+// answer is not there yet; the poller's reads set the events aside, and the answer is looked
+// for after each of them.
+void* X11Connection::awaitReplyTo(unsigned sequence) {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    const Instant deadline = patienceFrom();
     // A broken connection answers at once, with no reply.
-    while (!xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
-        if (Clock::now() >= deadline) {
-            // The answer, should it come, is dropped where it arrives.
-            xcb_discard_reply(connection_, sequence);
-            ranOut();
-            return nullptr;
-        }
-        awaitData(quit, std::min(100, millisecondsTo(deadline)));
+    const auto answered = [&] {
+        flush();
+        return xcb_poll_for_reply(connection_, sequence, &reply, &error) != 0;
+    };
+    if (!poller_.waitUntil(answered, patienceFrom())) {
+        // The answer, should it come, is dropped where it arrives.
+        xcb_discard_reply(connection_, sequence);
+        ranOut();
+        return nullptr;
     }
     if (!reply && xcb_connection_has_error(connection_)) lost();
     std::free(error);
     return reply;
+}
+
+std::optional<XcbReply<xcb_generic_error_t>> X11Connection::awaitCheck(xcb_void_cookie_t request) {
+    // xcb's own check waits for a round trip that hears nothing else, a quit signal included.
+    // The same round trip through awaitReply leaves xcb's check nothing to wait for. Unanswered,
+    // the request's error, should one come, stays in xcb's queue unread.
+    if (!awaitReply<xcb_get_input_focus_reply_t>(xcb_get_input_focus(connection_).sequence)) return std::nullopt;
+    return XcbReply<xcb_generic_error_t>(xcb_request_check(connection_, request));
 }
 
 void X11Connection::flush() {

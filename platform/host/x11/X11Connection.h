@@ -1,18 +1,90 @@
-// The connection to the X server: opened with a reason for every way it can fail, and the
-// events read off it, kept in order, with what they tell of the requests the server has done.
+// The connection to the X server: opened with a reason for every way it can fail (the authority
+// file looked at first, the server's refusal taken from what xcb writes, the setup checked before
+// anything reads it, whether anything listens there at all), and the events read off it, kept in
+// order, with what they tell of the requests the server has done. Its socket is one of the
+// poller's descriptors, read once each time a poll finds it readable; every wait for the server
+// is a wait on the poller.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <deque>
-#include <memory>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
+#include <chrono>
+#include <memory>
+#include <vector>
 
 #include "host/Host.h"
-#include "host/QuitSignals.h"
+#include "host/Poller.h"
 
 namespace toolbox {
+
+// What an X server sent, read by the lengths inside it only where they stay within what came.
+//
+// The T at `at`, if all of it lies within `bytes`.
+template <typename T>
+std::optional<T> readAt(std::span<const uint8_t> bytes, size_t at) {
+    if (at > bytes.size() || bytes.size() - at < sizeof(T)) return std::nullopt;
+    T value;
+    std::memcpy(&value, bytes.data() + at, sizeof(T));
+    return value;
+}
+
+// All of a reply as xcb holds it: its 32 bytes, then `length` words more.
+template <typename Reply>
+std::span<const uint8_t> replyBytes(const Reply& reply) {
+    return {reinterpret_cast<const uint8_t*>(&reply), 32 + size_t(reply.length) * 4};
+}
+
+// The X authority file xcb is about to read its cookie from (XAUTHORITY, else ~/.Xauthority),
+// looked at before it is opened: a FIFO there would block the open for ever, and a file of
+// gigabytes costs seconds of parsing for a cookie of a few bytes.
+//
+// Real files are a few kilobytes: an entry is a hundred bytes or so, and even years of
+// forwarded displays leave a few thousand entries.
+constexpr std::uintmax_t kLargestAuthorityFile = std::uintmax_t(1) << 20;
+
+// Empty when xcb may read the file (a regular file of a sane size, or the null device), or
+// there is none, which it takes as no cookie; otherwise why it may not, as a line to print.
+std::string authorityFileFault();
+
+// Whether anything accepts connections where xcb connects for a display name. xcb ends a
+// connection the same way whether nothing listens there or the server hung up during the
+// handshake; once a connection has failed, this tells the two apart, for the line that says
+// why. (A server may come or go in between: the answer is about now.)
+//
+// 0 when a connection to where `display` names was accepted (and closed at once); otherwise
+// the errno of the last try.
+int probeDisplay(const char* display);
+
+// The connection setup an X server sent, checked before anything reads it. xcb takes any
+// status but "failed" and "authenticate" for success and walks the setup by the lengths inside
+// it: a server that sends garbage would have us read past the end of what it sent.
+//
+// Null when the setup (all of it, as xcb holds it) holds together; otherwise what is wrong
+// with it.
+const char* setupFault(std::span<const uint8_t> setup);
+
+// The line that says why the X server could not be had, from what was seen on the way: xcb's
+// error, what the server gave as its reason, whether anything listens there at all.
+struct ConnectionAttempt {
+    std::string display;      // as DISPLAY names it
+    int error = 0;            // xcb_connection_has_error
+    std::string refusal;      // the reason the server gave for refusing us, as xcb wrote it
+    int probe = 0;            // probeDisplay() afterwards: 0 when something accepts there
+    const char* malformed = nullptr;  // setupFault() of the setup that came
+    int screen = 0;           // the screen DISPLAY names, as xcb read it (negative past INT_MAX)
+    int screens = 1;          // how many the setup that came holds
+};
+
+// Empty when the attempt succeeded.
+std::string connectionCause(const ConnectionAttempt& attempt);
+
+// For a server that has not answered within `waited`.
+std::string silenceCause(const std::string& display, std::chrono::seconds waited);
 
 struct XcbFree {
     void operator()(void* p) const { std::free(p); }
@@ -24,8 +96,12 @@ using XcbEvent = XcbReply<xcb_generic_event_t>;
 
 class X11Connection {
 public:
-    // The display DISPLAY names; null with the reason when it cannot be reached.
-    static std::unique_ptr<X11Connection> open(std::string& cause);
+    // The display DISPLAY names, its socket watched by `poller`; null with the reason when it
+    // cannot be reached.
+    static std::unique_ptr<X11Connection> open(Poller& poller, std::string& cause);
+    // Another connection to the same display, for events that should not wake the process
+    // (Present's); null where the server takes no more.
+    xcb_connection_t* openAnother() const;
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -37,10 +113,9 @@ public:
     // The first event of an extension, or -1 when the server lacks it.
     int firstEvent(xcb_extension_t* extension) const;
 
-    // The next event: first those set aside while waiting for something else, then those xcb
-    // has read, then, if `read`, what the socket holds. Null when there is none. A connection
-    // that broke ends the process.
-    XcbEvent nextEvent(bool read);
+    // The next event read: first those set aside as the poller read the socket, then those xcb
+    // has read meanwhile. Never reads the socket itself. Null when there is none.
+    XcbEvent nextEvent();
     // MIT-SHM's completion event, which tells the server has read a put's pixels.
     void setCompletionEvent(int code) { completion_ = code; }
     // The Present extension's opcode, whose IdleNotify tells the server is done with a pixmap.
@@ -49,6 +124,10 @@ public:
     // shows one window's presents in the order of their target refreshes, which only grow:
     // their pixmaps go idle in the order of their serials.
     void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
+    // The pixmap presented with `serial` is idle: its IdleNotify, wherever it was read.
+    void presentIdle(uint32_t serial) {
+        if (int32_t(serial - idle_) > 0) idle_ = serial;
+    }
 
     // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
     // pixels the server refuses.
@@ -56,25 +135,30 @@ public:
 
     // Until the put numbered `sequence` has completed, or the present of `serial` has gone
     // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
-    // the wait hears the quit signals, and one of them ends the process at once, status 0.
-    // It lasts kPatienceRefreshes refreshes at most: false then, and the mechanism that kept
-    // silent is not used again until the server tells what it waited for (silent()).
-    bool awaitCompletion(uint32_t sequence, QuitSignals& quit);
-    bool awaitIdle(uint32_t serial, QuitSignals& quit);
+    // the wait is the poller's (Poller::waitUntil), which a quit signal ends. It lasts
+    // kPatienceRefreshes refreshes at most: false then, and the mechanism that kept silent is
+    // not used again until the server tells what it waited for (silent()).
+    bool awaitCompletion(uint32_t sequence);
+    bool awaitIdle(uint32_t serial);
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
-    void awaitMapped(xcb_window_t window, QuitSignals& quit, Clock::duration patience);
+    void awaitMapped(xcb_window_t window, Clock::duration patience);
     // The reply to the request numbered `sequence`; null when the server answered with an
-    // error, or not within the patience. A quit signal while it does not answer ends the
-    // process, as above.
+    // error, or not within the patience.
     template <typename Reply>
-    XcbReply<Reply> awaitReply(unsigned sequence, QuitSignals& quit) {
-        return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence, quit)));
+    XcbReply<Reply> awaitReply(unsigned sequence) {
+        return XcbReply<Reply>(static_cast<Reply*>(awaitReplyTo(sequence)));
     }
+    // Whether the server took `request`, sent checked: its error (null when it took it), or
+    // nothing when it did not answer within the patience.
+    std::optional<XcbReply<xcb_generic_error_t>> awaitCheck(xcb_void_cookie_t request);
 
     // How long a wait for the server lasts: this many refreshes, of `interval` microseconds.
     static constexpr int kPatienceRefreshes = 60;
     void setRefreshInterval(int64_t interval);
+    // The deadline of a wait for the server that begins now.
+    Instant patienceFrom() const { return Clock::now() + patience_; }
+    Poller& poller() const { return poller_; }
 
     // Whether the frame path may use Present (a pixmap over shared memory, presented) and
     // MIT-SHM's puts: not once the server answered one of their requests with an error or
@@ -92,33 +176,32 @@ public:
     [[noreturn]] void lost() const;
 
 private:
-    X11Connection(xcb_connection_t* connection, int screen);
+    X11Connection(Poller& poller, xcb_connection_t* connection, int screen);
 
+    Poller& poller_;
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
+    Poller::Watch watch_;
     // Takes note of how far the server has come through our requests.
     void saw(const xcb_generic_event_t& event);
 
-    void* awaitReplyTo(unsigned sequence, QuitSignals& quit);
-    // Reads one event, or waits up to `timeoutMs` (-1: for ever) until there may be one;
-    // false when the time ran out.
-    bool readAside(QuitSignals& quit, int timeoutMs = -1);
-    // Sets aside the next event xcb has or the socket holds; false when there is none.
-    bool takeEvent();
-    // Until the socket may hold more, or `timeoutMs` has passed (false then).
-    bool awaitData(QuitSignals& quit, int timeoutMs);
+    void* awaitReplyTo(unsigned sequence);
+    // One read of the socket, which the poller found readable: what it brings is set aside.
+    void readSocket();
+    // Sets aside the events xcb holds already, without reading.
+    void takeQueued();
+    void keep(XcbEvent event);
     bool reuseSignal(const xcb_generic_event_t& event);
 
-    // Reads events until `done()`, or until the patience has run out (false then).
+    // Until `done()`, or until the patience has run out (false then).
     template <typename Done>
-    bool patiently(Done done, QuitSignals& quit);
-    // Sets the deadline of the wait that begins now.
-    Instant patienceFrom() const { return Clock::now() + patience_; }
-    int millisecondsTo(Instant deadline) const;
+    bool patiently(Done done);
     // The wait ran out: the server is asked a question whose answer says it reads again.
     void ranOut();
 
-    std::deque<XcbEvent> setAside_;
+    // Read but not yet handed out, from `next_` on; kept with its room.
+    std::vector<XcbEvent> setAside_;
+    size_t next_ = 0;
     int completion_ = -1;
     int present_ = -1;
     int shm_ = -1;

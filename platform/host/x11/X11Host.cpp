@@ -1,6 +1,5 @@
 #include "host/x11/X11Host.h"
 
-#include <poll.h>
 #include <xcb/randr.h>
 #include <xcb/screensaver.h>
 #include <xcb/present.h>
@@ -8,7 +7,6 @@
 #include <xcb/xfixes.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -17,12 +15,9 @@
 #include "core/ErrorLine.h"
 #include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
-#include "host/x11/ConnectionCause.h"
-#include "host/x11/MainMonitor.h"
-#include "host/x11/RootResources.h"
-#include "host/x11/ScaleChoice.h"
-#include "host/x11/ShmOffer.h"
-#include "host/x11/XcbXkb.h"
+#include "host/x11/X11Connection.h"
+#include "host/x11/ServerQuestions.h"
+#include "host/x11/X11Keyboard.h"
 #include "quickdraw/Box.h"
 
 namespace toolbox {
@@ -48,13 +43,13 @@ Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("
 }  // namespace
 
 std::unique_ptr<Host> X11Host::open(std::string& cause) {
-    // Made first, so that the quit signals wait for its descriptor from here on: one that
-    // comes while the server keeps start-up waiting ends it through the deadline's ticks.
+    // Made first, so that the quit signals wait for the poller from here on: one that comes
+    // while the server keeps start-up waiting ends it through the deadline's ticks.
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
     const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
-    host->x_ = X11Connection::open(cause);
+    host->x_ = X11Connection::open(host->poller_, cause);
     if (!host->x_ || !host->start(std::getenv("BARSLIDE_WINDOW"), cause)) return nullptr;
     return host;
 }
@@ -63,7 +58,7 @@ bool X11Host::start(const char* handed, std::string& cause) {
     const bool own = !handed || !*handed;
     startExtensions(own);
     if (own) {
-        monitor_ = mainMonitor(*x_, hasMonitors_, signals_);
+        monitor_ = mainMonitor(*x_, hasMonitors_);
         window_ = X11Window::make(*x_, monitor_, cause);
     } else {
         // "root" or the id as the process's start wrote it, in decimal.
@@ -83,6 +78,15 @@ bool X11Host::start(const char* handed, std::string& cause) {
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     // The screen saver that handed its window over is the one that would be held off.
     if (own) inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
+    // The bus's descriptor is asked afresh each time: it goes when the bus does.
+    if (inhibit_)
+        bus_ = poller_.watch({[this] {
+                                  const int fd = inhibit_ ? inhibit_->fd() : -1;
+                                  return pollfd{fd, fd >= 0 ? inhibit_->events() : short(0), 0};
+                              },
+                              [this](short revents) {
+                                  if (revents) inhibit_->process();
+                              }});
     x_->flush();
     return true;
 }
@@ -110,11 +114,11 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
     sharing_ = shm.sharing;
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
-    scale_ = scaleFrom(resourcesText(*x_, resources, signals_));
+    scale_ = scaleFrom(resourcesText(*x_, resources));
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
-    auto pixels = std::make_unique<X11Pixels>(*x_, signals_, width, height, sharing_,
+    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_,
                                               present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
@@ -145,12 +149,12 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     if (!mapSeen_) {
         // Once, before the first frame: a window manager places the window and maps it a few
         // milliseconds after it was made, and the frames presented before then would be lost.
-        x_->awaitMapped(window_->id(), signals_, std::chrono::milliseconds(200));
+        x_->awaitMapped(window_->id(), std::chrono::milliseconds(200));
         mapSeen_ = true;
     }
     if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, slot_, whole);
+        const uint32_t sequence = present_->send(pixels, x, y, parts_, frame_, whole);
         if (whole || !presented_) wholePut_ = sequence;
         x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
@@ -163,36 +167,29 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     x_->flush();
 }
 
+void X11Host::beginFrame(Instant moment) {
+    // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
+    frame_ = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
+    // What the server said of the frames before, read now, when it is needed: the pixmap's
+    // IdleNotify before it is drawn into, and the refresh clock's last completion.
+    if (present_) present_->readEvents();
+}
+
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
-    // A descriptor is read only once a wait says it has something: a wake-up by the clock
-    // costs no read that would find nothing. Every call waits at least once, if only for no
+    // A descriptor is read only once a poll says it has something: a wake-up by the clock
+    // costs no read that would find nothing. Every call polls at least once, if only for no
     // time, so that input is seen even by a caller whose deadline has always passed.
-    std::array<pollfd, 3> fds{};
-    bool waited = false;
-    slot_.reset();
+    bool polled = false;
     for (;;) {
         x_->flush();
-        while (XcbEvent event = x_->nextEvent(fds[0].revents != 0))
+        while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
-        if (signals_.take(fds[1].revents)) return QuitRequest{};
-        if (fds[2].revents) inhibit_->process();
-        const Instant now = Clock::now();
-        if (waited && deadline && now >= *deadline) {
-            // What is drawn and presented before the next wait is the frame of this moment.
-            slot_ = std::chrono::duration_cast<std::chrono::microseconds>(deadline->time_since_epoch()).count();
-            return std::nullopt;
-        }
-
-        // The bus's descriptor is asked afresh: it goes when the bus does.
-        fds = {pollfd{x_->fd(), POLLIN, 0}, pollfd{signals_.fd(), POLLIN, 0},
-               pollfd{inhibit_ ? inhibit_->fd() : -1, inhibit_ ? inhibit_->events() : short(0), 0}};
-        timespec timeout{};
-        if (deadline && *deadline > now) {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*deadline - now).count();
-            timeout = {time_t(ns / 1'000'000'000), long(ns % 1'000'000'000)};
-        }
-        ppoll(fds.data(), fds.size(), deadline ? &timeout : nullptr, signals_.waitMask());
-        waited = true;
+        if (poller_.takeQuit()) return QuitRequest{};
+        if (polled && deadline && Clock::now() >= *deadline) return std::nullopt;
+        if (present_) present_->holdEvents(true);
+        poller_.poll(deadline);
+        if (present_) present_->holdEvents(false);
+        polled = true;
     }
 }
 
@@ -255,7 +252,11 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         if (as<xcb_focus_in_event_t>(event).detail == XCB_NOTIFY_DETAIL_POINTER) window_->focus();
         return std::nullopt;
     case XCB_CLIENT_MESSAGE:
-        if (window_->closeRequested(as<xcb_client_message_event_t>(event))) return QuitRequest{};
+        if (window_->closeRequested(as<xcb_client_message_event_t>(event))) {
+            // From here on a wait inside drawing ends the process, as a quit signal's would.
+            poller_.quitting();
+            return QuitRequest{};
+        }
         return std::nullopt;
     default: break;
     }
@@ -268,17 +269,15 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
 void X11Host::windowGone() {
     // A screen saver ends its hack with SIGTERM and then takes its window away: both are
     // there when the process next looks, and the quit is what the owner meant.
-    if (signals_.take()) {
-        std::fflush(nullptr);
-        std::_Exit(EXIT_SUCCESS);
-    }
+    poller_.poll(Clock::now());
+    if (poller_.takeQuit()) Poller::quitNow();
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", window_->id());
     fatal(std::string("the window ") + id + " handed over went away");
 }
 
 void X11Host::followMonitors() {
-    const pixman_box32_t monitor = mainMonitor(*x_, hasMonitors_, signals_);
+    const pixman_box32_t monitor = mainMonitor(*x_, hasMonitors_);
     if (sameBox(monitor, monitor_)) return;
     monitor_ = monitor;
     // The new size comes back as the window's configure notification.
@@ -287,7 +286,7 @@ void X11Host::followMonitors() {
 
 std::optional<HostInput> X11Host::followScale() {
     // Rare enough (a desktop's settings changed) for a round trip of its own.
-    const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_), signals_));
+    const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_)));
     if (scale == scale_) return std::nullopt;
     scale_ = scale;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
@@ -309,6 +308,7 @@ void X11Host::restore() {
     puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
+    bus_ = {};
     inhibit_.reset();
     // Not flush(): a broken connection has nothing left to restore.
     xcb_flush(x_->get());

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "host/Host.h"
-#include "host/QuitSignals.h"
+#include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
-#include "host/x11/X11Keys.h"
+#include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
@@ -33,6 +33,8 @@ public:
     Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void beginFrame(Instant moment) override;
+    void endFrame() override { frame_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
     // The window's background pixel, which the server paints wherever the window shows and
@@ -56,22 +58,25 @@ private:
     // The scale the resources now tell, and the screen that comes with it if it changed.
     std::optional<HostInput> followScale();
 
+    // First, so that the quit signals wait for its descriptor from here on, and last to go,
+    // after every watch of it.
+    Poller poller_;
     std::unique_ptr<X11Connection> x_;
     std::unique_ptr<X11Window> window_;
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
-    QuitSignals signals_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
+    Poller::Watch bus_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
     bool canPresent_ = false;
     bool mapSeen_ = false;
-    // The moment the frame being drawn was meant for (CLOCK_MONOTONIC µs): the deadline the
-    // last wait ended at, until the next wait begins.
-    std::optional<RefreshClock::Micros> slot_;
+    // The moment the frame being drawn is meant for (CLOCK_MONOTONIC µs), from beginFrame to
+    // endFrame: the refresh clock aims its presents at the refresh of that moment.
+    std::optional<RefreshClock::Micros> frame_;
     std::vector<pixman_box32_t> parts_;
     // What was to be presented while the server read nothing (X11Connection::silent).
     Region owed_;

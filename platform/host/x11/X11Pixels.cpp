@@ -10,17 +10,21 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing,
-                     uint8_t pixmapDepth)
-    : x_(x), quit_(quit), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
+X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth)
+    : x_(x), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
       size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
     if (!x_.sharedPutUsable() && !x_.presentUsable()) sharing = Sharing::none;
     if (!x_.presentUsable()) pixmapDepth = 0;
-    if (sharing != Sharing::none && !share(sharing, pixmapDepth != 0)) {
+    const Shared shared = sharing == Sharing::none ? Shared::refused : share(sharing, pixmapDepth != 0);
+    if (sharing != Sharing::none && shared == Shared::refused) {
         // A server that cannot reach our memory (another machine, another namespace) is
         // sent the pixels instead, from now on.
         sharing_ = sharing = Sharing::none;
         pixmapDepth_ = 0;
+    } else if (shared == Shared::unanswered) {
+        // A server that stopped as it was asked: plain memory until it is heard from again,
+        // when drawable() moves the pixels back.
+        sharing = Sharing::none;
     }
     if (sharing == Sharing::none) {
         memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -36,7 +40,7 @@ X11Pixels::X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height,
     if (!image_) throw std::bad_alloc();
 }
 
-bool X11Pixels::share(Sharing sharing, bool writable) {
+X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable) {
     // A pixmap is a drawable like any other, so the server makes one only over memory it may
     // write; a put's segment it only reads.
     const uint8_t readOnly = writable ? 0 : 1;
@@ -44,32 +48,43 @@ bool X11Pixels::share(Sharing sharing, bool writable) {
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
         auto shared = SharedMemory::make(size_);
-        if (!shared) return false;
+        if (!shared) return Shared::refused;
         // xcb closes the descriptor it is given once it is sent.
         const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
-        if (sent < 0) return false;
-        XcbReply<xcb_generic_error_t> error(xcb_request_check(c, xcb_shm_attach_fd_checked(c, segment, sent, readOnly)));
-        if (error) return false;
+        if (sent < 0) return Shared::refused;
+        const auto error = x_.awaitCheck(xcb_shm_attach_fd_checked(c, segment, sent, readOnly));
+        if (!error) {
+            // Should the server attach it after all, it lets go again; no answer is asked.
+            xcb_shm_detach(c, segment);
+            return Shared::unanswered;
+        }
+        if (*error) return Shared::refused;
         memory_ = shared->data();
         memfd_ = std::move(shared);
     } else {
         const int id = shmget(IPC_PRIVATE, size_, IPC_CREAT | 0600);
-        if (id < 0) return false;
+        if (id < 0) return Shared::refused;
         memory_ = shmat(id, nullptr, 0);
-        XcbReply<xcb_generic_error_t> error;
+        std::optional<XcbReply<xcb_generic_error_t>> error;
         if (memory_ != reinterpret_cast<void*>(-1))
-            error.reset(xcb_request_check(c, xcb_shm_attach_checked(c, segment, uint32_t(id), readOnly)));
+            error = x_.awaitCheck(xcb_shm_attach_checked(c, segment, uint32_t(id), readOnly));
         // Gone as soon as both sides let go of it, even if the process is killed.
         shmctl(id, IPC_RMID, nullptr);
-        if (memory_ == reinterpret_cast<void*>(-1) || error) {
-            if (memory_ != reinterpret_cast<void*>(-1)) shmdt(memory_);
+        if (memory_ == reinterpret_cast<void*>(-1)) {
             memory_ = nullptr;
-            return false;
+            return Shared::refused;
+        }
+        if (!error || *error) {
+            shmdt(memory_);
+            memory_ = nullptr;
+            if (error) return Shared::refused;
+            xcb_shm_detach(c, segment);
+            return Shared::unanswered;
         }
         sysv_ = true;
     }
     segment_ = segment;
-    return true;
+    return Shared::yes;
 }
 
 X11Pixels::~X11Pixels() {
@@ -84,14 +99,14 @@ X11Pixels::~X11Pixels() {
 }
 
 pixman_image_t* X11Pixels::drawable() {
-    const bool done = x_.awaitIdle(pixmap_ ? lastPresent_ : 0, quit_) && x_.awaitCompletion(segment_ ? lastPut_ : 0, quit_);
+    const bool done = x_.awaitIdle(pixmap_ ? lastPresent_ : 0) && x_.awaitCompletion(segment_ ? lastPut_ : 0);
     // Moved when the server may still read the memory, when it no longer takes the way the
     // memory is shared, or when it takes again a way the memory went without.
     const bool refused = (pixmap_ && !x_.presentUsable()) || (segment_ && !pixmap_ && !x_.sharedPutUsable());
     const bool backAgain = (!segment_ && sharing_ != Sharing::none && (x_.sharedPutUsable() || x_.presentUsable())) ||
                            (!pixmap_ && pixmapDepth_ && x_.presentUsable());
     if (!done || refused || backAgain) {
-        X11Pixels fresh(x_, quit_, width_, height_, sharing_, pixmapDepth_);
+        X11Pixels fresh(x_, width_, height_, sharing_, pixmapDepth_);
         pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
         // `fresh` goes with the old memory, and the server's names for it.

@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "quickdraw/PixmanImage.h"
-#include "host/QuitSignals.h"
 #include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"
 #include "quickdraw/PixelBuffer.h"
@@ -22,7 +21,7 @@ public:
 
     // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none. Either is used only
     // while the connection says the server takes it (presentUsable, sharedPutUsable).
-    X11Pixels(X11Connection& x, QuitSignals& quit, int width, int height, Sharing sharing, uint8_t pixmapDepth);
+    X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
@@ -49,10 +48,10 @@ public:
     void presentSent(uint32_t serial) { lastPresent_ = serial; }
 
 private:
-    bool share(Sharing sharing, bool writable);
+    enum class Shared { yes, refused, unanswered };
+    Shared share(Sharing sharing, bool writable);
 
     X11Connection& x_;
-    QuitSignals& quit_;
     int width_, height_;
     Sharing sharing_;
     uint8_t pixmapDepth_;

@@ -6,16 +6,27 @@
 #pragma once
 
 #include <xcb/xcb.h>
-
 #include <pixman.h>
 
 #include <cstdint>
 #include <span>
+#include <vector>
 #include <string>
 
 #include "host/x11/X11Connection.h"
 
 namespace toolbox {
+
+// The program's icon in the sizes task lists and window switchers pick from (16, 32, 48, 64 and
+// 128 pixels square), as _NET_WM_ICON holds them: one after the other, each its width, its
+// height and its pixels. A switcher that finds its size scales nothing, so nothing is blurred.
+//
+// Each size drawn from the one picture `width` x `height` (a8r8g8b8, row by row) by nearest
+// neighbour: a pixel takes the colour of the source pixel under its centre. At a whole multiple
+// (32 to 64 or 128) every source pixel becomes a square of them; at 1.5 (32 to 48) source pixels
+// alternate between one and two pixels wide, and at a half (32 to 16) every second is kept: no
+// colour is made that the picture does not have, so every edge stays sharp.
+std::vector<uint32_t> iconSizes(int width, int height, std::span<const uint32_t> pixels);
 
 class X11Window {
 public:
@@ -38,7 +49,7 @@ public:
 
     void moveTo(const pixman_box32_t& where);
     void setCursorVisible(bool visible);
-    // _NET_WM_ICON: the picture (a8r8g8b8, row by row) in the usual sizes (host/x11/IconSizes.h).
+    // _NET_WM_ICON: the picture (a8r8g8b8, row by row) in the usual sizes (iconSizes).
     void setIcon(int width, int height, std::span<const uint32_t> pixels);
     // Takes the keyboard: with no window manager nobody else gives it to us.
     void focus();
