@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "host/wayland/WaylandPixels.h"
+
 namespace toolbox {
 
 std::unique_ptr<WaylandWindow> WaylandWindow::make(WaylandConnection& wayland, std::deque<HostInput>& inputs,

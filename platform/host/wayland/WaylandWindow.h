@@ -15,11 +15,12 @@
 #include <string>
 
 #include "host/Host.h"
-#include "host/wayland/ShmBuffer.h"
 #include "host/wayland/WaylandConnection.h"
 #include "quickdraw/Scale.h"
 
 namespace toolbox {
+
+class ShmBuffer;
 
 // When the compositor shows the surface's frames. Where the compositor offers presentation-
 // time, each commit asks for the feedback that says when the frame reached the screen and at
