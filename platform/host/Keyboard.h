@@ -5,6 +5,7 @@
 
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,17 @@
     F(xkb_state_key_get_layout) F(xkb_state_key_get_level) F(xkb_keysym_to_utf32)
 
 namespace toolbox {
+
+// A keymap handed over as a file (a Wayland compositor's keymap event: a descriptor and the
+// size it announces), read only as far as the file holds: what a compositor announces is its
+// word, and a mapping that ran past the file's end would end the process with SIGBUS.
+//
+// No keymap is anywhere near this; a compositor that announces more is not believed.
+constexpr uint32_t kLargestKeymap = 16u << 20;
+
+// The `size` bytes the file `fd` holds from its start; nothing, with what is wrong in `cause`,
+// when it holds fewer, is no file, or announces more than a keymap can be.
+std::optional<std::string> readKeymapFile(int fd, uint32_t size, std::string& cause);
 
 struct XkbcommonFunctions {
     static constexpr const char* kSoname = "libxkbcommon.so.0";
