@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "host/OwnPixels.h"
 #include "host/wayland/WaylandModule.h"
 
 namespace toolbox {
