@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <variant>
 
+#include "core/ErrorLine.h"
 #include "quickdraw/PixelBuffer.h"
 #include "quickdraw/Scale.h"
 
@@ -101,5 +104,16 @@ public:
     // Leaves the outside world as it was before the program: cursor shown, window gone.
     virtual void restore() = 0;
 };
+
+// A host presents only pixels it allocated itself, whose type it knows: a buffer from another
+// allocator is a programming error, ended here with one line rather than read as the wrong
+// type further on.
+//
+// `buffer` as the host's own type `Own`; fatal, naming the host (`host`: "X11"), when it is not one.
+template <typename Own>
+Own& ownPixels(PixelBuffer& buffer, std::string_view host) {
+    if (auto* own = dynamic_cast<Own*>(&buffer)) return *own;
+    fatal("the " + std::string(host) + " host was asked to present pixels another allocator made");
+}
 
 }  // namespace toolbox

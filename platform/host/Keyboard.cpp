@@ -1,11 +1,15 @@
 #include "host/Keyboard.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "core/ErrorLine.h"
-#include "host/KeymapFile.h"
 #include "text/CharacterSet.h"
 
 namespace toolbox {
@@ -172,6 +176,37 @@ uint8_t Keyboard::toolboxCharacter(xkb_keysym_t sym) const {
     const char32_t c = xkb_->xkb_keysym_to_utf32(sym);
     if (c < 0x80) return c >= 0x20 && c < 0x7F ? static_cast<uint8_t>(c) : 0;
     return characterOf(c);
+}
+
+std::optional<std::string> readKeymapFile(int fd, uint32_t size, std::string& cause) {
+    const std::string announced = std::to_string(size) + " bytes it announces";
+    if (size > kLargestKeymap) {
+        cause = "it announces " + std::to_string(size) + " bytes, more than a keymap holds";
+        return std::nullopt;
+    }
+    struct stat file{};
+    if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
+        cause = "it comes in no file";
+        return std::nullopt;
+    }
+    // Read, not mapped: a file that the compositor shortens meanwhile gives a short read, not
+    // a signal.
+    std::string text(size, '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = pread(fd, text.data() + done, text.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            cause = std::string("its file cannot be read: ") + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) {
+            cause = "its file holds " + std::to_string(done) + " of the " + announced;
+            return std::nullopt;
+        }
+        done += size_t(n);
+    }
+    return text;
 }
 
 }  // namespace toolbox

@@ -3,16 +3,45 @@
 // loaded with the first keymap: a run in which no key is pressed does without it.
 #pragma once
 
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/SharedLibrary.h"
 #include "host/Host.h"
-#include "host/XkbcommonLibrary.h"
+
+// xkbcommon, loaded when the first keymap comes (on X11, at the first key).
+#define TOOLBOX_XKBCOMMON_FUNCTIONS(F)                                                                   \
+    F(xkb_context_new) F(xkb_context_unref) F(xkb_context_set_log_level) F(xkb_keymap_new_from_names)    \
+    F(xkb_keymap_new_from_buffer) F(xkb_keymap_unref) F(xkb_keymap_num_layouts) F(xkb_keymap_min_keycode) \
+    F(xkb_keymap_max_keycode) F(xkb_keymap_key_get_syms_by_level) F(xkb_keymap_key_get_name)              \
+    F(xkb_keymap_key_by_name) F(xkb_keymap_key_repeats) F(xkb_state_new) F(xkb_state_unref)              \
+    F(xkb_state_update_mask) F(xkb_state_mod_name_is_active) F(xkb_state_key_get_one_sym)                 \
+    F(xkb_state_key_get_layout) F(xkb_state_key_get_level) F(xkb_keysym_to_utf32)
 
 namespace toolbox {
+
+// A keymap handed over as a file (a Wayland compositor's keymap event: a descriptor and the
+// size it announces), read only as far as the file holds: what a compositor announces is its
+// word, and a mapping that ran past the file's end would end the process with SIGBUS.
+//
+// No keymap is anywhere near this; a compositor that announces more is not believed.
+constexpr uint32_t kLargestKeymap = 16u << 20;
+
+// The `size` bytes the file `fd` holds from its start; nothing, with what is wrong in `cause`,
+// when it holds fewer, is no file, or announces more than a keymap can be.
+std::optional<std::string> readKeymapFile(int fd, uint32_t size, std::string& cause);
+
+struct XkbcommonFunctions {
+    static constexpr const char* kSoname = "libxkbcommon.so.0";
+    TOOLBOX_TABLE_OF(TOOLBOX_XKBCOMMON_FUNCTIONS)
+};
+using XkbcommonLibrary = LoadedLibrary<XkbcommonFunctions>;
 
 using XkbContext = std::unique_ptr<xkb_context, ReleaseThrough<XkbcommonLibrary, &XkbcommonLibrary::xkb_context_unref>>;
 using XkbKeymap = std::unique_ptr<xkb_keymap, ReleaseThrough<XkbcommonLibrary, &XkbcommonLibrary::xkb_keymap_unref>>;

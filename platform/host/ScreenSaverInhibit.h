@@ -5,7 +5,7 @@
 // loaded only when there is a bus to speak to.
 #pragma once
 
-#include "host/SystemdLibrary.h"
+#include <systemd/sd-bus.h>
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +13,22 @@
 #include <string>
 #include <string_view>
 
+#include "core/SharedLibrary.h"
+
+// libsystemd's bus client, loaded only when the environment names a session bus.
+#define TOOLBOX_SYSTEMD_FUNCTIONS(F)                                                                     \
+    F(sd_bus_open_user) F(sd_bus_close_unref) F(sd_bus_get_fd) F(sd_bus_get_events) F(sd_bus_process)    \
+    F(sd_bus_flush) F(sd_bus_call_async) F(sd_bus_send) F(sd_bus_message_new_method_call)                \
+    F(sd_bus_message_unref) F(sd_bus_message_set_auto_start) F(sd_bus_message_set_expect_reply)          \
+    F(sd_bus_message_append) F(sd_bus_message_read) F(sd_bus_message_is_method_error)
+
 namespace toolbox {
+
+struct SystemdFunctions {
+    static constexpr const char* kSoname = "libsystemd.so.0";
+    TOOLBOX_TABLE_OF(TOOLBOX_SYSTEMD_FUNCTIONS)
+};
+using SystemdLibrary = LoadedLibrary<SystemdFunctions>;
 
 class ScreenSaverInhibit {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/KeymapFile.h"
+#include "host/Keyboard.h"
 
 namespace toolbox {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/OwnPixels.h"
+#include "host/Host.h"
 #include "quickdraw/MemoryPixels.h"
 
 using toolbox::MemoryPixels;

@@ -1,16 +1,19 @@
 #include "host/wayland/WaylandConnection.h"
 
 #include <sys/stat.h>
+#include <wayland-client.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/ErrorLine.h"
-#include "host/wayland/WaylandLog.h"
 
 namespace toolbox {
 
@@ -249,5 +252,114 @@ std::string WaylandConnection::gaveUp(const std::string& timedOut) const {
 }
 
 void WaylandConnection::fail() const { fatal(breakage()); }
+
+namespace {
+
+struct Kept {
+    std::string protocolError, said;
+};
+
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+void keep(const char* format, va_list args) {
+    std::array<char, 1024> text{};
+    std::vsnprintf(text.data(), text.size(), format, args);
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+    size_t length = std::strlen(text.data());
+    while (length > 0 && text[length - 1] == ' ') --length;
+    const std::string line(text.data(), length);
+    // libwayland tells the compositor's error as "interface@id: error code: message", or with
+    // "[destroyed object]" for an object already gone.
+    char interface[64];
+    unsigned id = 0;
+    int code = 0;
+    const bool error = std::sscanf(line.c_str(), "%63[^@ ]@%u: error %d:", interface, &id, &code) == 3 ||
+                       std::sscanf(line.c_str(), "[destroyed object]: error %d:", &code) == 1;
+    if (error)
+        kept().protocolError = line;
+    else if (kept().said.empty())
+        kept().said = line;
+}
+
+}  // namespace
+
+void WaylandLog::install() { wl_log_set_handler_client(keep); }
+
+void WaylandLog::forget() {
+    if (!kept().said.empty()) kept().said.clear();
+}
+
+const std::string& WaylandLog::protocolError() { return kept().protocolError; }
+
+const std::string& WaylandLog::said() { return kept().said; }
+
+void WaylandOutputs::add(wl_registry* registry, uint32_t name, uint32_t version) {
+    static constexpr wl_output_listener kListener{
+        .geometry = ignoreEvent<wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                                int32_t>,
+        .mode = mode,
+        .done = done,
+        .scale = scaleTold,
+        .name = ignoreEvent<wl_output*, const char*>,
+        .description = ignoreEvent<wl_output*, const char*>};
+    // Version 2 brought the scale and done.
+    outputs_.push_back(Output{name, WlOutput(static_cast<wl_output*>(
+                                        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u))))});
+    wl_output_add_listener(outputs_.back().proxy.get(), &kListener, this);
+}
+
+void WaylandOutputs::remove(uint32_t name) {
+    const auto gone = std::remove_if(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.name == name; });
+    if (gone == outputs_.end()) return;
+    outputs_.erase(gone, outputs_.end());
+    changed();
+}
+
+WaylandOutputs::Output* WaylandOutputs::find(wl_output* proxy) {
+    const auto it = std::find_if(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.proxy.get() == proxy; });
+    return it == outputs_.end() ? nullptr : &*it;
+}
+
+void WaylandOutputs::entered(wl_output* output) {
+    if (Output* o = find(output)) o->entered = true;
+    changed();
+}
+
+void WaylandOutputs::left(wl_output* output) {
+    if (Output* o = find(output)) o->entered = false;
+    changed();
+}
+
+int WaylandOutputs::scale() const {
+    const bool onAny = std::any_of(outputs_.begin(), outputs_.end(), [](const Output& o) { return o.entered; });
+    int largest = 1;
+    for (const auto& o : outputs_)
+        if (o.entered || !onAny) largest = std::max(largest, o.scale);
+    return largest;
+}
+
+void WaylandOutputs::mode(void* data, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t) {
+    if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+    if (Output* o = static_cast<WaylandOutputs*>(data)->find(output)) o->width = width, o->height = height;
+}
+
+void WaylandOutputs::scaleTold(void* data, wl_output* output, int32_t factor) {
+    if (Output* o = static_cast<WaylandOutputs*>(data)->find(output)) o->toldScale = std::max(factor, 1);
+}
+
+void WaylandOutputs::done(void* data, wl_output* output) {
+    auto& outputs = *static_cast<WaylandOutputs*>(data);
+    Output* o = outputs.find(output);
+    if (!o || o->scale == o->toldScale) return;
+    o->scale = o->toldScale;
+    outputs.changed();
+}
+
+void WaylandOutputs::changed() const {
+    if (changed_) changed_();
+}
 
 }  // namespace toolbox

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/OwnPixels.h"
+#include "host/wayland/WaylandModule.h"
 
 namespace toolbox {
 
@@ -106,3 +106,8 @@ void WaylandHost::restore() {
 }
 
 }  // namespace toolbox
+
+extern "C" __attribute__((visibility("default"))) std::unique_ptr<toolbox::Host> toolbox_open_wayland_host(
+    std::string& cause) {
+    return toolbox::WaylandHost::open(cause);
+}

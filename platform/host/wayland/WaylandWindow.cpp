@@ -1,5 +1,10 @@
 #include "host/wayland/WaylandWindow.h"
 
+#include <chrono>
+#include <cmath>
+
+#include "host/wayland/WaylandPixels.h"
+
 namespace toolbox {
 
 std::unique_ptr<WaylandWindow> WaylandWindow::make(WaylandConnection& wayland, std::deque<HostInput>& inputs,
@@ -132,6 +137,164 @@ void WaylandWindow::commit(Instant moment) {
     clock_->committing(moment);
     wl_surface_commit(surface_.get());
     attached_->committed();
+}
+
+namespace {
+
+// A refresh at 60 Hz, until the compositor tells its own.
+constexpr uint32_t kUsualRefreshNanoseconds = 16'666'667;
+
+}  // namespace
+
+WaylandFrameClock::WaylandFrameClock(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame)
+    : wayland_(wayland), surface_(surface), takeFrame_(std::move(takeFrame)) {}
+
+bool WaylandFrameClock::ready(Instant moment) const {
+    if (!waiting_) return true;
+    const uint32_t refresh = presented_.refreshNanoseconds ? presented_.refreshNanoseconds : kUsualRefreshNanoseconds;
+    const auto twoRefreshes = 2 * std::chrono::nanoseconds(refresh);
+    return moment - committed_ >= twoRefreshes || Clock::now() - committedAt_ >= twoRefreshes;
+}
+
+void WaylandFrameClock::committing(Instant moment) {
+    committed_ = moment;
+    committedAt_ = Clock::now();
+    waiting_ = true;
+    holding_ = false;
+    wp_presentation* presentation = wayland_.presentation();
+    untold_ = latest_ ? untold_ + 1 : 0;
+    if (untold_ >= kUntold) callbacks_ = true;
+    if (!presentation || callbacks_) {
+        static constexpr wl_callback_listener kFrame{.done = frameDone};
+        // A callback still to come is for a frame this commit replaces.
+        frame_.reset(wl_surface_frame(surface_));
+        wl_callback_add_listener(frame_.get(), &kFrame, this);
+        return;
+    }
+    static constexpr wp_presentation_feedback_listener kFeedback{
+        .sync_output = ignoreEvent<struct wp_presentation_feedback*, wl_output*>,
+        .presented = presented,
+        .discarded = discarded};
+    auto& slot = feedback_[nextFeedback_];
+    nextFeedback_ = (nextFeedback_ + 1) % feedback_.size();
+    slot.reset(wp_presentation_feedback(presentation, surface_));
+    wp_presentation_feedback_add_listener(slot.get(), &kFeedback, this);
+    latest_ = slot.get();
+}
+
+void WaylandFrameClock::done() {
+    waiting_ = false;
+    if (holding_) takeFrame_();
+}
+
+void WaylandFrameClock::frameDone(void* data, wl_callback*, uint32_t) {
+    auto& c = *static_cast<WaylandFrameClock*>(data);
+    c.frame_.reset();
+    c.done();
+}
+
+void WaylandFrameClock::presented(void* data, struct wp_presentation_feedback* feedback, uint32_t secondsHigh,
+                                  uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh, uint32_t sequenceHigh,
+                                  uint32_t sequenceLow, uint32_t) {
+    auto& c = *static_cast<WaylandFrameClock*>(data);
+    c.presented_ = {uint64_t(secondsHigh) << 32 | secondsLow, nanoseconds, refresh,
+                    uint64_t(sequenceHigh) << 32 | sequenceLow};
+    c.forget(feedback);
+}
+
+void WaylandFrameClock::discarded(void* data, struct wp_presentation_feedback* feedback) {
+    static_cast<WaylandFrameClock*>(data)->forget(feedback);
+}
+
+void WaylandFrameClock::forget(struct wp_presentation_feedback* feedback) {
+    const bool latest = feedback == latest_;
+    // The compositor destroys its side once it has told; ours goes now.
+    for (auto& slot : feedback_)
+        if (slot.get() == feedback) slot.reset();
+    if (!latest) return;
+    latest_ = nullptr;
+    done();
+}
+
+namespace {
+
+// wp_fractional_scale_v1 tells a scale in 120ths.
+constexpr double kFractionDenominator = 120;
+
+}  // namespace
+
+WaylandSurfaceScale::WaylandSurfaceScale(WaylandConnection& wayland, wl_surface* surface,
+                                         std::function<void()> changed)
+    : wayland_(wayland), surface_(surface), changed_(std::move(changed)) {
+    static constexpr wl_surface_listener kSurface{
+        .enter = enter,
+        .leave = leave,
+#ifdef WL_SURFACE_PREFERRED_BUFFER_SCALE_SINCE_VERSION
+        .preferred_buffer_scale = preferredBufferScale,
+        // The window is never turned: the output's transform is the compositor's to apply.
+        .preferred_buffer_transform = ignoreEvent<wl_surface*, uint32_t>,
+#endif
+    };
+    wl_surface_add_listener(surface_, &kSurface, this);
+    if (wayland_.fractionalScales()) {
+        static constexpr wp_fractional_scale_v1_listener kFraction{.preferred_scale = preferredFraction};
+        viewport_.reset(wp_viewporter_get_viewport(wayland_.viewporter(), surface_));
+        fractional_.reset(wp_fractional_scale_manager_v1_get_fractional_scale(wayland_.fractionalScales(), surface_));
+        wp_fractional_scale_v1_add_listener(fractional_.get(), &kFraction, this);
+    }
+    wayland_.outputs().onChange([this] { told(); });
+}
+
+WaylandSurfaceScale::~WaylandSurfaceScale() {
+    wayland_.outputs().onChange(nullptr);
+    fractional_.reset();
+    viewport_.reset();
+}
+
+Scale WaylandSurfaceScale::preferred() const {
+    if (fractional_ && fractionTold_) return Scale(*fractionTold_);
+    if (bufferScaleTold_) return Scale(*bufferScaleTold_);
+    // A buffer scale of its own came with version 3; a fractional one needs none.
+    if (!fractional_ && wl_surface_get_version(surface_) < WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) return {};
+    return Scale(wayland_.outputs().scale());
+}
+
+void WaylandSurfaceScale::apply(Scale scale, int width, int height) {
+    if (viewport_) {
+        // The buffer is at the device's pixels; the viewport puts it on the surface's size.
+        if (width == destinationWidth_ && height == destinationHeight_) return;
+        destinationWidth_ = width, destinationHeight_ = height;
+        wp_viewport_set_destination(viewport_.get(), width, height);
+        return;
+    }
+    const int factor = int(std::lround(scale.factor()));
+    if (factor == bufferScale_) return;
+    bufferScale_ = factor;
+    wl_surface_set_buffer_scale(surface_, factor);
+}
+
+void WaylandSurfaceScale::enter(void* data, wl_surface*, wl_output* output) {
+    static_cast<WaylandSurfaceScale*>(data)->wayland_.outputs().entered(output);
+}
+
+void WaylandSurfaceScale::leave(void* data, wl_surface*, wl_output* output) {
+    static_cast<WaylandSurfaceScale*>(data)->wayland_.outputs().left(output);
+}
+
+void WaylandSurfaceScale::preferredBufferScale(void* data, wl_surface*, int32_t factor) {
+    auto& s = *static_cast<WaylandSurfaceScale*>(data);
+    s.bufferScaleTold_ = factor;
+    s.told();
+}
+
+void WaylandSurfaceScale::preferredFraction(void* data, wp_fractional_scale_v1*, uint32_t in120ths) {
+    auto& s = *static_cast<WaylandSurfaceScale*>(data);
+    s.fractionTold_ = in120ths / kFractionDenominator;
+    s.told();
+}
+
+void WaylandSurfaceScale::told() const {
+    if (changed_) changed_();
 }
 
 }  // namespace toolbox

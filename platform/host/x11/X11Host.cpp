@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "core/ErrorLine.h"
-#include "host/OwnPixels.h"
 #include "host/StartupDeadline.h"
 #include "host/x11/X11Connection.h"
 #include "host/x11/ServerQuestions.h"
