@@ -101,13 +101,12 @@ void Surface::write(const pixman_box32_t& part, uint32_t pixel) {
 void Surface::localPieces(std::span<const pixman_box32_t> area, int x, int y) {
     pieces_.clear();
     for (const auto& b : area) {
-        if (pieces_.size() == kMostPieces) {
-            // More than a frame's: one box for the rest, which changes() then presents whole.
-            pieces_.back() = hull(pieces_.back(), intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds()));
-            continue;
-        }
         const pixman_box32_t part = intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds());
-        if (!isEmpty(part)) pieces_.push_back(part);
+        if (pieces_.size() == kMostPieces)
+            // More than a frame's: one box for the rest, which changes() then presents whole.
+            pieces_.back() = hull(pieces_.back(), part);
+        else if (!isEmpty(part))
+            pieces_.push_back(part);
     }
 }
 

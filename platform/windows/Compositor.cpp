@@ -129,16 +129,16 @@ void Compositor::present(Window& window, const Region& area, Presenting what) {
         boxes = pixels.changes(boxes, x, y, changed_);
     else
         pixels.taken(boxes, x, y);
-    try {
-        if (boxes.empty()) {
-        } else if (what == Presenting::changes) {
-            host_.presentChanges(pixels.readable(), x, y, boxes);
-        } else {
-            host_.present(pixels.readable(), x, y, boxes);
+    if (!boxes.empty()) {
+        try {
+            if (what == Presenting::changes)
+                host_.presentChanges(pixels.readable(), x, y, boxes);
+            else
+                host_.present(pixels.readable(), x, y, boxes);
+        } catch (const std::bad_alloc&) {
+            // A host may compose in a buffer of its own, made when first needed.
+            outOfMemory("present to the display");
         }
-    } catch (const std::bad_alloc&) {
-        // A host may compose in a buffer of its own, made when first needed.
-        outOfMemory("present to the display");
     }
     const bool everything = area.boxes().size() == 1 && covers(area.extents(), screenArea().extents());
     uniform_ = everything ? solid : std::nullopt;

@@ -53,12 +53,8 @@ void WaylandHost::endFrame() {
 
 std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline) {
     // Every call waits at least once, if only for no time, so that input is seen even by a
-    // caller whose deadline has always passed; unless the last wait ended less than
-    // kFreshPoll before that deadline: what it did not find is read by the next wait, a
-    // millisecond later at most. The timer's wait ends at its deadline, and the event loop
-    // looks for input at once after it: in a frame, that look polls for no time otherwise.
-    constexpr auto kFreshPoll = std::chrono::milliseconds(1);
-    bool waited = deadline && *deadline < polledUntil_ + kFreshPoll;
+    // caller whose deadline has always passed.
+    bool waited = false;
     for (;;) {
         if (!inputs_.empty()) {
             HostInput input = std::move(inputs_.front());
@@ -84,7 +80,6 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
             wake = wake ? std::min(*wake, *repeat) : *repeat;
         wayland_->wait(wake);
-        polledUntil_ = Clock::now();
         waited = true;
     }
 }

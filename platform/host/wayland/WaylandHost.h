@@ -51,8 +51,6 @@ private:
     std::unique_ptr<WaylandSeat> seat_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     Poller::Watch inhibitWatch_;
-    // When the host's last wait for input ended.
-    Instant polledUntil_{};
     // Pixel buffers are told apart by number; 0 is the picture's own.
     uint64_t lastPixelsId_ = 0;
 };
