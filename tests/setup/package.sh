@@ -77,7 +77,9 @@ deb=$SCRATCH/package/barslide_${VERSION}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); make package made: $(cd "$SCRATCH/package" && ls)"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
-same_files "the package" "$listed" "$(printf '%s\n' games/barslide "$module" "${shared_files[@]}" | sort)"
+# And lintian's override of a false match (debian/barslide.lintian-overrides), which it reads there.
+same_files "the package" "$listed" \
+    "$(printf '%s\n' games/barslide "$module" share/lintian/overrides/barslide "${shared_files[@]}" | sort)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* ]] || fail "Depends does not come from dpkg-shlibdeps: '$depends'"
@@ -161,6 +163,18 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS 'EXIT STATUS' ENVIRONMENT FILES; d
     grep -qx "$section" <<<"$page" || fail "the manual page has no $section section"
 done
 grep -q "barslide $VERSION" <<<"$page" || fail "the manual page does not name version $VERSION"
+# Every option --help gives, in its usage lines or at the head of a line of its list, is in the
+# SYNOPSIS, by its name (one dash or two: the program takes either).
+help=$("$root/usr/games/barslide" --help)
+options=$({ sed -n -e 's/^ *Usage: *barslide//p' -e 's/^ *barslide //p' <<<"$help"
+            sed -n 's/^  *\(-[^ ].*\)/\1/p' <<<"$help" | sed 's/  .*//'; } |
+          grep -oE -- '(^|[][ |,])-{1,2}[a-z][a-z-]*' | sed 's/^[^-]*-*//' | sort -u)
+[ "$(wc -l <<<"$options")" -ge 4 ] || fail "cannot read the options from --help: $options"
+synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$page")
+for option in $options; do
+    grep -qE -- "(^|[][ |])-{1,2}$option([] |=]|\$)" <<<"$synopsis" || fail "the manual page's SYNOPSIS has no $option:
+$synopsis"
+done
 lint=$(mandoc -Tlint "$share/man/man6/barslide.6.gz" 2>&1) || [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
 [ -z "$lint" ] || fail "mandoc -Tlint has remarks on the manual page: $lint"
 
