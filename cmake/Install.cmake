@@ -39,12 +39,14 @@ add_custom_target(barslide_gzipped ALL DEPENDS ${BARSLIDE_GZIPPED})
 # until the project has a domain of its own.
 set(BARSLIDE_APPSTREAM_ID org.example.barslide)
 set(BARSLIDE_METAINFO ${BARSLIDE_STAGE_DIR}/${BARSLIDE_APPSTREAM_ID}.metainfo.xml)
+# A file that changes only with the homepage, so that a new one makes the metainfo again.
+file(CONFIGURE OUTPUT ${BARSLIDE_STAGE_DIR}/homepage.txt CONTENT "${BARSLIDE_HOMEPAGE}\n")
 add_custom_command(
   OUTPUT ${BARSLIDE_METAINFO}
   COMMAND ${CMAKE_COMMAND} -DMETAINFO_IN=${BARSLIDE_DATA_DIR}/barslide.metainfo.xml.in
           -DCHANGELOG=${BARSLIDE_CHANGELOG} -DOUTPUT=${BARSLIDE_METAINFO} -DHOMEPAGE=${BARSLIDE_HOMEPAGE}
           -P ${PROJECT_SOURCE_DIR}/cmake/Metainfo.cmake
-  DEPENDS ${BARSLIDE_DATA_DIR}/barslide.metainfo.xml.in ${BARSLIDE_CHANGELOG}
+  DEPENDS ${BARSLIDE_DATA_DIR}/barslide.metainfo.xml.in ${BARSLIDE_CHANGELOG} ${BARSLIDE_STAGE_DIR}/homepage.txt
           ${PROJECT_SOURCE_DIR}/cmake/Metainfo.cmake
   VERBATIM)
 add_custom_target(barslide_metainfo ALL DEPENDS ${BARSLIDE_METAINFO})
