@@ -5,7 +5,8 @@
 # make install  installs barslide under PREFIX (by default /usr/local), inside DESTDIR if set,
 #               built and stripped as the package is
 # make uninstall removes what make install installed, and the folders it made if left empty
-# make package  makes the Debian package build/barslide_<version>_<arch>.deb
+# make package  builds the Debian source package and its packages with dpkg-buildpackage, from a
+#               copy of the tree: build/barslide_<version>_<arch>.deb, its -dbgsym, .dsc, .changes
 
 BUILD := build
 SANITIZED := build-sanitized
@@ -56,8 +57,8 @@ install: all
 uninstall:
 	bash scripts/install uninstall "$(BUILD)"
 
-package: deps-package build
-	cd $(BUILD) && cpack -G DEB
+package: deps-package
+	bash scripts/package $(BUILD) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZED)

@@ -1,6 +1,6 @@
 # The libraries the Toolbox loads only when a run first needs them (platform/core/SharedLibrary.h):
 # their headers at build time, so that each table is typed by the library's own declarations,
-# and nothing at link time. The package's Depends names them (cmake/Package.cmake), since
+# and nothing at link time. The package's Depends names them (debian/control), since
 # dpkg-shlibdeps cannot see them.
 
 # Makes TARGET an interface library of the pkg-config MODULES' compile flags alone.

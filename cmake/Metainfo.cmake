@@ -2,7 +2,9 @@
 # releases made from the Debian changelog CHANGELOG, newest first as there, so that the two
 # cannot disagree. An entry gives a release's version and date (its trailer's day, as written)
 # and its text the release's description: its items a list, and lines that are no item (an entry
-# may be written without any) paragraphs, in the entry's order.
+# may be written without any) paragraphs, in the entry's order. Given HOMEPAGE, a site that
+# serves the source tree, the metainfo links it and the screenshot docs/screenshot.png there;
+# without one it names no site at all.
 
 file(READ ${CHANGELOG} text)
 # CMake's lists are split at semicolons, but not inside brackets: keep the text's own
@@ -108,4 +110,16 @@ if(BARSLIDE_RELEASES STREQUAL "")
   message(FATAL_ERROR "${CHANGELOG} holds no entry")
 endif()
 string(REGEX REPLACE "\n$" "" BARSLIDE_RELEASES "${BARSLIDE_RELEASES}")
+set(BARSLIDE_HOME_LINKS "")
+if(HOMEPAGE)
+  escape(home "${HOMEPAGE}")
+  string(CONCAT BARSLIDE_HOME_LINKS
+         "  <url type=\"homepage\">${home}</url>\n"
+         "  <screenshots>\n"
+         "    <screenshot type=\"default\">\n"
+         "      <caption>The four bars on a 960x540 screen</caption>\n"
+         "      <image type=\"source\" width=\"960\" height=\"540\">${home}/docs/screenshot.png</image>\n"
+         "    </screenshot>\n"
+         "  </screenshots>\n")
+endif()
 configure_file(${METAINFO_IN} ${OUTPUT} @ONLY)

@@ -56,10 +56,20 @@ got=$(sed -n -e 's|.*<release version="\([^"]*\)" date="\([^"]*\)">|\1 \2|p' -e 
 [ "$got" = "$wanted" ] || fail "the releases are not the changelog's: got
 $got"
 
-# The program's own metainfo with these releases.
+# The program's own metainfo with these releases: as the project makes it, naming no site, and as
+# a packager who fills in a homepage does, which it then links, with the screenshot there.
 command -v appstreamcli >/dev/null || fail "no appstreamcli (scripts/ensure-deps test installs it)"
-cmake -DCHANGELOG="$scratch/changelog" -DMETAINFO_IN="$source_dir/data/barslide.metainfo.xml.in" \
-    -DOUTPUT="$scratch/metainfo.xml" -DPROJECT_HOMEPAGE_URL=https://example.org/barslide -P "$source_dir/cmake/Metainfo.cmake"
-said=$(appstreamcli validate --pedantic --no-net "$scratch/metainfo.xml" 2>&1) || fail "appstreamcli rejects it: $said"
-[[ $said == *"Validation was successful." ]] || fail "appstreamcli has remarks: $said"
-echo "PASS: the releases are the changelog's, brackets, semicolons and all, lists and paragraphs; appstreamcli: $said"
+for homepage in "" https://barslide.test/home; do
+    cmake -DCHANGELOG="$scratch/changelog" -DMETAINFO_IN="$source_dir/data/barslide.metainfo.xml.in" \
+        -DOUTPUT="$scratch/metainfo.xml" -DHOMEPAGE="$homepage" -P "$source_dir/cmake/Metainfo.cmake"
+    said=$(appstreamcli validate --pedantic --no-net "$scratch/metainfo.xml" 2>&1) || fail "appstreamcli rejects it: $said"
+    [[ $said == *"Validation was successful." ]] || fail "appstreamcli has remarks: $said"
+    links=$({ grep -o 'https\?://[^<"]*' "$scratch/metainfo.xml" || true; } | sort | tr '\n' ' ')
+    if [ -z "$homepage" ]; then
+        [ -z "$links" ] || fail "without a homepage it still points at $links"
+    else
+        [ "$links" = "$homepage $homepage/docs/screenshot.png " ] || fail "given $homepage it points at: $links"
+        grep -q "<url type=\"homepage\">$homepage</url>" "$scratch/metainfo.xml" || fail "$homepage is not its homepage"
+    fi
+done
+echo "PASS: the releases are the changelog's, brackets, semicolons and all, lists and paragraphs; the metainfo without and with a homepage: $said"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Debian package made from a build folder, and `make install` from it: the files each
-# holds, lintian's verdict (no E: line), the program's hardening in each, the installed program
-# stripped and the packaged one's very bytes, `make uninstall` taking back all it put, the desktop
-# entry (which starts the installed program with an empty PATH), the AppStream metainfo, the
-# manual page, the icon and the changelog.
+# The Debian package `make package` makes, and `make install` from a build folder: the files
+# each holds, the program's hardening in each, stripped and without the compiler's note,
+# `make uninstall` taking back all it put, the desktop entry (which starts the installed program
+# with an empty PATH), the AppStream metainfo, the manual page, the icon and the changelog.
+# (The source package, lintian's verdict and the builds' sameness: source_package.sh.)
 # Usage: package.sh BUILD_DIR VERSION SOURCE_DIR
 set -euo pipefail
 
@@ -71,13 +71,15 @@ done
 echo "make install's program: $(stat -c %s "$stage/opt/barslide/bin/barslide") bytes (the build's: $(stat -c %s "$BUILD/barslide"))"
 
 # The package: the program in /usr/games, as Debian keeps games.
-cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$SCRATCH" >"$SCRATCH/cpack.log" 2>&1 ||
-    fail "cpack failed: $(cat "$SCRATCH/cpack.log")"
-deb=$SCRATCH/barslide_${VERSION}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(cd "$SCRATCH" && ls ./*.deb 2>/dev/null)"
+make -C "$SOURCE" package BUILD="$SCRATCH/package" JOBS=4 >"$SCRATCH/package.log" 2>&1 ||
+    fail "make package failed: $(tail -n 30 "$SCRATCH/package.log")"
+deb=$SCRATCH/package/barslide_${VERSION}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); make package made: $(cd "$SCRATCH/package" && ls)"
 
 listed=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)
-same_files "the package" "$listed" "$(printf '%s\n' games/barslide "$module" "${shared_files[@]}" | sort)"
+# And lintian's override of a false match (debian/barslide.lintian-overrides), which it reads there.
+same_files "the package" "$listed" \
+    "$(printf '%s\n' games/barslide "$module" share/lintian/overrides/barslide "${shared_files[@]}" | sort)"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* ]] || fail "Depends does not come from dpkg-shlibdeps: '$depends'"
@@ -87,18 +89,14 @@ for library in libwayland-client0 libfontconfig1 libfreetype6 libsystemd0 libxkb
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is '$(dpkg-deb -f "$deb" Section)', not games"
 
-lintian "$deb" >"$SCRATCH/lintian.log" 2>&1 || true
-echo "lintian says:"
-cat "$SCRATCH/lintian.log"
-! grep -q '^E:' "$SCRATCH/lintian.log" || fail "lintian reports errors"
-
 root=$SCRATCH/root
 dpkg-deb -x "$deb" "$root"
 check_hardening "$SCRATCH/staged/opt/barslide/bin/barslide" "$BUILD"
+# The package's objects went with the copy it was built in; the build folder's are compiled alike.
 check_hardening "$root/usr/games/barslide" "$BUILD"
-for binary in bin/barslide:games/barslide "$module:$module"; do
-    cmp -s "$stage/opt/barslide/${binary%%:*}" "$root/usr/${binary#*:}" ||
-        fail "make install's ${binary%%:*} is not the package's ${binary#*:}"
+for binary in "$stage/opt/barslide/bin/barslide" "$stage/opt/barslide/$module" "$root/usr/games/barslide" "$root/usr/$module"; do
+    [[ $(file -b "$binary") == *", stripped"* ]] || fail "$binary is not stripped: $(file -b "$binary")"
+    ! readelf -S "$binary" | grep -q '\.comment' || fail "$binary holds the compiler's .comment"
 done
 
 # The hack xscreensaver runs by name from the folder it puts first in a hack's PATH.
@@ -147,12 +145,9 @@ sed -n '/<description>/,/<\/description>/p' "$metainfo" | sed -n '1,/<\/descript
     fail "the metainfo's description does not say that Ctrl+Q quits"
 grep -q '<launchable type="desktop-id">barslide.desktop</launchable>' "$metainfo" ||
     fail "the metainfo does not launch the installed desktop entry"
-homepage=$(dpkg-deb -f "$deb" Homepage)
-grep -q "<url type=\"homepage\">$homepage</url>" "$metainfo" || fail "the metainfo's homepage is not the package's ($homepage)"
-# The screenshot is the repository's, where the homepage serves the source tree.
-screenshot=$(sed -n 's|.*<image type="source"[^>]*>\(.*\)</image>.*|\1|p' "$metainfo")
-[[ $screenshot == "$homepage"/* && -f $SOURCE/${screenshot#"$homepage"/} ]] ||
-    fail "the metainfo's screenshot $screenshot is no file of the repository under $homepage"
+# The project has no home yet: the package names none, and the metainfo no site at all.
+[ -z "$(dpkg-deb -f "$deb" Homepage)" ] || fail "the package names a homepage: $(dpkg-deb -f "$deb" Homepage)"
+! grep -Eq '<url|<screenshot|https?://' "$metainfo" || fail "the metainfo points at a site: $(grep -E '<url|<image|https?://' "$metainfo")"
 
 python3 - "$share/xscreensaver/config/barslide.xml" <<'END' || fail "xscreensaver cannot read the hack's description"
 import sys, xml.etree.ElementTree as tree
@@ -168,6 +163,18 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS 'EXIT STATUS' ENVIRONMENT FILES; d
     grep -qx "$section" <<<"$page" || fail "the manual page has no $section section"
 done
 grep -q "barslide $VERSION" <<<"$page" || fail "the manual page does not name version $VERSION"
+# Every option --help gives, in its usage lines or at the head of a line of its list, is in the
+# SYNOPSIS, by its name (one dash or two: the program takes either).
+help=$("$root/usr/games/barslide" --help)
+options=$({ sed -n -e 's/^ *Usage: *barslide//p' -e 's/^ *barslide //p' <<<"$help"
+            sed -n 's/^  *\(-[^ ].*\)/\1/p' <<<"$help" | sed 's/  .*//'; } |
+          grep -oE -- '(^|[][ |,])-{1,2}[a-z][a-z-]*' | sed 's/^[^-]*-*//' | sort -u)
+[ "$(wc -l <<<"$options")" -ge 4 ] || fail "cannot read the options from --help: $options"
+synopsis=$(sed -n '/^SYNOPSIS$/,/^DESCRIPTION$/p' <<<"$page")
+for option in $options; do
+    grep -qE -- "(^|[][ |])-{1,2}$option([] |=]|\$)" <<<"$synopsis" || fail "the manual page's SYNOPSIS has no $option:
+$synopsis"
+done
 lint=$(mandoc -Tlint "$share/man/man6/barslide.6.gz" 2>&1) || [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
 [ -z "$lint" ] || fail "mandoc -Tlint has remarks on the manual page: $lint"
 
