@@ -181,10 +181,7 @@ pollfd WaylandConnection::prepare() {
     short queued = 0;
     while (wl_display_prepare_read(display_) != 0) {
         queued = POLLIN;
-        if (wl_display_dispatch_pending(display_) < 0) {
-            broken_ = true;
-            return {-1, 0, POLLIN};
-        }
+        if (!dispatch()) return {-1, 0, POLLIN};
     }
     reading_ = true;
     const int flushed = wl_display_flush(display_), flushError = errno;
@@ -207,8 +204,17 @@ void WaylandConnection::finish(short revents) {
     } else {
         wl_display_cancel_read(display_);
     }
-    if (!broken_ && wl_display_dispatch_pending(display_) < 0) broken_ = true;
-    if (!broken_) WaylandLog::forget();
+    if (!broken_ && dispatch()) WaylandLog::forget();
+}
+
+bool WaylandConnection::dispatch() {
+    const int dispatched = wl_display_dispatch_pending(display_);
+    if (dispatched < 0) {
+        broken_ = true;
+        return false;
+    }
+    heard_ += uint64_t(dispatched);
+    return true;
 }
 
 void WaylandConnection::wait(std::optional<Instant> deadline) {

@@ -110,6 +110,9 @@ public:
     wp_fractional_scale_manager_v1* fractionalScales() const { return viewporter_ ? fractionalScales_.get() : nullptr; }
     // Where the compositor was reached, as the environment names it.
     const std::string& where() const { return where_; }
+    // How many events the compositor has sent so far: one that sends none is not running
+    // (stopped, or far behind).
+    uint64_t heard() const { return heard_; }
 
     // Sends the requests made so far.
     void flush();
@@ -140,6 +143,8 @@ private:
     // tells why, a later wait ends the process.
     pollfd prepare();
     void finish(short revents);
+    // Dispatches what is queued; false, and broken_, when the connection broke.
+    bool dispatch();
     // Why the connection broke: the compositor's protocol error, what libwayland said, or
     // the system's reason.
     std::string breakage() const;
@@ -153,6 +158,7 @@ private:
     // Between prepare_read and read_events or cancel_read.
     bool reading_ = false;
     bool broken_ = false;
+    uint64_t heard_ = 0;
     Poller::Watch watch_;
     WlRegistry registry_;
     WlCompositor compositor_;

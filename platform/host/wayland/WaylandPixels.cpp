@@ -143,6 +143,7 @@ void WaylandPixels::makeCurrentWritable() {
     if (copies_[current_].buffer->writable()) return;
     // The current copy is complete: it was shown.
     size_t next = writableCopy();
+    if (next != kMostCopies) keepsBuffers_ = false;
     if (next == kMostCopies && count_ < kUsualCopies) {
         renew(count_);
         next = count_++;
@@ -151,23 +152,23 @@ void WaylandPixels::makeCurrentWritable() {
     // gets a while to release one, which a frame skipped or buffered would not show sooner
     // anyway; one that stays silent past that (stopped, or keeping buffers it never gives
     // back) gets a fresh copy, brought up to date from the current one, so that frames go
-    // on and no buffer it holds is ever written. With all four held, the one held longest is
-    // let go on our side: its wl_buffer is destroyed and its memory unmapped, never written
-    // again, and what the compositor shows of it stays. The wait hears the quit signals.
-    if (next == kMostCopies &&
-        !wayland_.waitInDrawing([&] { return (next = writableCopy()) != kMostCopies; },
-                                std::chrono::steady_clock::now() + kReleasePatience)) {
-        if (count_ < kMostCopies) {
-            next = count_++;
-        } else {
-            // Of the four, the surface shows one and the current one is the source: two are left.
-            for (size_t i = 0; i < count_; ++i)
-                if (i != current_ && !copies_[i].buffer->shown() &&
-                    (next == kMostCopies || madeCurrent_[i] < madeCurrent_[next]))
-                    next = i;
-        }
-        renew(next);
+    // on and no buffer it holds is ever written. A compositor that kept its buffers past that
+    // and still answers keeps them: from then on, until it releases one again, a frame gets a
+    // fresh copy as soon as the compositor has said anything since the last one (the frame
+    // callback, the feedback). One that stays silent (stopped) gets the while again: what it
+    // is sent piles up unread, each fresh copy's descriptor with it. The wait hears the quit
+    // signals.
+    if (next == kMostCopies) {
+        wayland_.waitInDrawing(
+            [&] {
+                next = writableCopy();
+                return next != kMostCopies || (keepsBuffers_ && wayland_.heard() != heardAtLastCopy_);
+            },
+            std::chrono::steady_clock::now() + kReleasePatience);
+        keepsBuffers_ = next == kMostCopies;
+        if (keepsBuffers_) next = letGoOfOne();
     }
+    heardAtLastCopy_ = wayland_.heard();
     // The copy left is the picture last attached whole, if nothing was drawn since.
     Copy& left = copies_[current_];
     left.exact = lastWhole_ && unpresented_.empty();
@@ -175,6 +176,24 @@ void WaylandPixels::makeCurrentWritable() {
     source_ = current_;
     current_ = next;
     madeCurrent_[current_] = ++currents_;
+}
+
+size_t WaylandPixels::letGoOfOne() {
+    size_t next = kMostCopies;
+    if (count_ < kMostCopies) {
+        next = count_++;
+    } else {
+        // With all four held, the one held longest is let go on our side: its wl_buffer is
+        // destroyed and its memory unmapped, never written again, and what the compositor
+        // shows of it stays. Of the four, the surface shows one and the current one is the
+        // source: two are left.
+        for (size_t i = 0; i < count_; ++i)
+            if (i != current_ && !copies_[i].buffer->shown() &&
+                (next == kMostCopies || madeCurrent_[i] < madeCurrent_[next]))
+                next = i;
+    }
+    renew(next);
+    return next;
 }
 
 void WaylandPixels::completeCurrent() const {

@@ -124,6 +124,8 @@ private:
     size_t writableCopy() const;
     // A fresh buffer in copy `i`, which lacks everything.
     void renew(size_t i);
+    // A fresh copy when every one is held: a fourth, or one in place of the one held longest.
+    size_t letGoOfOne();
     void completeCurrent() const;
     // Copies `box` from the source copy into the current one.
     void copyIn(const pixman_box32_t& box) const;
@@ -144,6 +146,10 @@ private:
     // compositor has held longest.
     std::array<uint64_t, kMostCopies> madeCurrent_{};
     uint64_t currents_ = 0;
+    // The compositor kept every copy past kReleasePatience, and has released none since.
+    bool keepsBuffers_ = false;
+    // WaylandConnection::heard() when the last copy was made current.
+    uint64_t heardAtLastCopy_ = 0;
 };
 
 }  // namespace toolbox
