@@ -124,11 +124,12 @@ public:
     // poller's waitUntil, a quit signal included.
     bool waitInDrawing(const std::function<bool()>& done, Instant deadline);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
-    // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
-    bool roundtrip(int seconds);
+    // sent meanwhile. False when it has not answered within start-up's patience
+    // (kStartupPatience), or the connection broke.
+    bool roundtrip();
     // Reads and dispatches until `done` says so; false as roundtrip(). A quit signal meanwhile
     // ends the process with status 0: these are start-up's waits, and nothing is on the screen.
-    bool waitFor(const std::function<bool()>& done, int seconds);
+    bool waitFor(const std::function<bool()>& done);
     // The reason for a start-up that gave up: `timedOut` ("did not answer within 5 s"), or why
     // the connection broke. One phrase, for the start-up line.
     std::string gaveUp(const std::string& timedOut) const;
