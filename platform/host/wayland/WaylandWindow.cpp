@@ -140,7 +140,8 @@ void WaylandWindow::commit(Instant moment) {
     attached_->committed();
 }
 
-WaylandFrameFeedback::WaylandFrameFeedback(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame)
+WaylandFrameFeedback::WaylandFrameFeedback(WaylandConnection& wayland, wl_surface* surface,
+                                           std::function<void()> takeFrame)
     : wayland_(wayland), surface_(surface), takeFrame_(std::move(takeFrame)) {}
 
 bool WaylandFrameFeedback::ready(Instant moment) const {
@@ -187,8 +188,8 @@ void WaylandFrameFeedback::frameDone(void* data, wl_callback*, uint32_t) {
 }
 
 void WaylandFrameFeedback::presented(void* data, struct wp_presentation_feedback* told, uint32_t secondsHigh,
-                                  uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh, uint32_t sequenceHigh,
-                                  uint32_t sequenceLow, uint32_t flags) {
+                                     uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh,
+                                     uint32_t sequenceHigh, uint32_t sequenceLow, uint32_t flags) {
     auto& f = *static_cast<WaylandFrameFeedback*>(data);
     // Told on the compositor's presentation clock, CLOCK_MONOTONIC where it is ours; what the
     // frame clock refuses (a time on another clock among them) leaves it as it was.
