@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -63,6 +64,22 @@ std::unique_ptr<ScreenSaverInhibit> ScreenSaverInhibit::start(std::string_view a
         return nullptr;
     if (bus.sd_bus_call_async(inhibit->bus_.get(), nullptr, call.get(), &answered, inhibit.get(), 0) < 0)
         return nullptr;
+    return inhibit;
+}
+
+std::unique_ptr<ScreenSaverInhibit> ScreenSaverInhibit::whileShowing(Poller& poller) {
+    auto inhibit = start(program_invocation_short_name, "a full-screen window is showing");
+    if (!inhibit) return nullptr;
+    ScreenSaverInhibit& held = *inhibit;
+    // The bus's descriptor is asked afresh each time: it goes when the bus does. It is read
+    // only once the poll says it has something.
+    held.watch_ = poller.watch({[&held] {
+                                    const int fd = held.fd();
+                                    return pollfd{fd, fd >= 0 ? held.events() : short(0), 0};
+                                },
+                                [&held](short revents) {
+                                    if (revents) held.process();
+                                }});
     return inhibit;
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/SharedLibrary.h"
+#include "host/Poller.h"
 
 // libsystemd's bus client, loaded only when the environment names a session bus.
 #define TOOLBOX_SYSTEMD_FUNCTIONS(F)                                                                     \
@@ -36,6 +37,9 @@ public:
     // reachable, and then the bus library is not loaded either. Never starts a bus, a screen
     // saver or any other process.
     static std::unique_ptr<ScreenSaverInhibit> start(std::string_view application, std::string_view reason);
+    // What a display host holds while it shows the program's full-screen window: the program's
+    // request, its bus read through `poller` whenever the bus has something.
+    static std::unique_ptr<ScreenSaverInhibit> whileShowing(Poller& poller);
     // Takes the request back, if the screen saver has answered it by then.
     ~ScreenSaverInhibit();
     ScreenSaverInhibit(const ScreenSaverInhibit&) = delete;
@@ -77,6 +81,8 @@ private:
     std::optional<uint32_t> cookie_;
     // The portal's request object, once the portal has granted the inhibition.
     std::optional<std::string> portalRequest_;
+    // Last, so that it goes first.
+    Poller::Watch watch_;
 };
 
 }  // namespace toolbox

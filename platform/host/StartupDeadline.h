@@ -14,6 +14,9 @@
 
 namespace toolbox {
 
+// How long start-up waits for a display that does not answer, on every host.
+inline constexpr std::chrono::seconds kStartupPatience{5};
+
 class StartupDeadline {
 public:
     // Ends the process with `line` and status 1 once `within` has passed, and with status 0

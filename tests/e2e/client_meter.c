@@ -1,6 +1,7 @@
 /* Loaded into barslide with LD_PRELOAD: from CLIENT_METER_AFTER_MS milliseconds after start
- * until exit, counts the allocations that barslide's own code makes (pixman's on its behalf
- * included) apart from those of the libraries it talks through (libwayland, xcb, ...), and the
+ * until exit, counts the allocations that barslide's own code makes (its Wayland host's module
+ * and pixman's on its behalf included) apart from those of the libraries it talks through
+ * (libwayland, xcb, ...), and the
  * pixels it copies from one buffer to another. Writes them to CLIENT_METER_LOG at exit as
  *   seconds S ours N libraries M copied_bytes B
  * With CLIENT_METER_TRACE set, each allocation of ours prints its backtrace on stderr. */
@@ -50,7 +51,8 @@ static void attribute(void) {
     for (int i = 1; i < count; ++i) {
         Dl_info info;
         if (!dladdr(frames[i], &info) || !info.dli_fname || skipped(info.dli_fname)) continue;
-        library = strstr(info.dli_fname, ".so") != NULL;
+        /* The Wayland host's module is barslide's own code. */
+        library = strstr(info.dli_fname, ".so") != NULL && !strstr(info.dli_fname, "wayland-host.so");
         break;
     }
     if (library)

@@ -130,10 +130,11 @@ class Compositor:
             self.client.send_signal(signal.SIGTERM)
 
 
-def serve(compositor_class, command):
-    """Runs COMMAND on a compositor of COMPOSITOR_CLASS until either ends; returns its status."""
+def serve(compositor_class, command, limit=20):
+    """Runs COMMAND on a compositor of COMPOSITOR_CLASS until either ends, for LIMIT seconds at
+    most; returns its status."""
     ours, client = wayland_peer.start_client(command)
-    wayland_peer.give_up_after(client, 20)
+    wayland_peer.give_up_after(client, limit)
     compositor = compositor_class(ours, client)
     pending = b""
     while True:

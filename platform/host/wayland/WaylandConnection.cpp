@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/ErrorLine.h"
+#include "host/StartupDeadline.h"
 
 namespace toolbox {
 
@@ -92,10 +93,9 @@ bool WaylandConnection::bindGlobals(std::string& cause) {
     registry_.reset(wl_display_get_registry(display_));
     wl_registry_add_listener(registry_.get(), &kListener, this);
     // The globals, then what the output says of itself once bound.
-    constexpr int kAnswerSeconds = 5;
     for (int i = 0; i < 2; ++i) {
-        if (roundtrip(kAnswerSeconds)) continue;
-        cause = gaveUp("did not answer within " + std::to_string(kAnswerSeconds) + " s");
+        if (roundtrip()) continue;
+        cause = gaveUp("did not answer within " + std::to_string(kStartupPatience.count()) + " s");
         return false;
     }
     const char* missing = !compositor_ ? "wl_compositor"
@@ -181,10 +181,7 @@ pollfd WaylandConnection::prepare() {
     short queued = 0;
     while (wl_display_prepare_read(display_) != 0) {
         queued = POLLIN;
-        if (wl_display_dispatch_pending(display_) < 0) {
-            broken_ = true;
-            return {-1, 0, POLLIN};
-        }
+        if (!dispatch()) return {-1, 0, POLLIN};
     }
     reading_ = true;
     const int flushed = wl_display_flush(display_), flushError = errno;
@@ -207,8 +204,17 @@ void WaylandConnection::finish(short revents) {
     } else {
         wl_display_cancel_read(display_);
     }
-    if (!broken_ && wl_display_dispatch_pending(display_) < 0) broken_ = true;
-    if (!broken_) WaylandLog::forget();
+    if (!broken_ && dispatch()) WaylandLog::forget();
+}
+
+bool WaylandConnection::dispatch() {
+    const int dispatched = wl_display_dispatch_pending(display_);
+    if (dispatched < 0) {
+        broken_ = true;
+        return false;
+    }
+    heard_ += uint64_t(dispatched);
+    return true;
 }
 
 void WaylandConnection::wait(std::optional<Instant> deadline) {
@@ -222,17 +228,17 @@ bool WaylandConnection::waitInDrawing(const std::function<bool()>& done, Instant
     return done();
 }
 
-bool WaylandConnection::roundtrip(int seconds) {
+bool WaylandConnection::roundtrip() {
     static constexpr wl_callback_listener kDone{
         .done = [](void* answered, wl_callback*, uint32_t) { *static_cast<bool*>(answered) = true; }};
     bool answered = false;
     WlCallback sync(wl_display_sync(display_));
     wl_callback_add_listener(sync.get(), &kDone, &answered);
-    return waitFor([&] { return answered; }, seconds);
+    return waitFor([&] { return answered; });
 }
 
-bool WaylandConnection::waitFor(const std::function<bool()>& done, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+bool WaylandConnection::waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kStartupPatience;
     return poller_.waitUntil([&] { return broken_ || done(); }, deadline) && !broken_;
 }
 

@@ -110,6 +110,9 @@ public:
     wp_fractional_scale_manager_v1* fractionalScales() const { return viewporter_ ? fractionalScales_.get() : nullptr; }
     // Where the compositor was reached, as the environment names it.
     const std::string& where() const { return where_; }
+    // How many events the compositor has sent so far: one that sends none is not running
+    // (stopped, or far behind).
+    uint64_t heard() const { return heard_; }
 
     // Sends the requests made so far.
     void flush();
@@ -121,11 +124,12 @@ public:
     // poller's waitUntil, a quit signal included.
     bool waitInDrawing(const std::function<bool()>& done, Instant deadline);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
-    // sent meanwhile. False when it has not answered within `seconds`, or the connection broke.
-    bool roundtrip(int seconds);
+    // sent meanwhile. False when it has not answered within start-up's patience
+    // (kStartupPatience), or the connection broke.
+    bool roundtrip();
     // Reads and dispatches until `done` says so; false as roundtrip(). A quit signal meanwhile
     // ends the process with status 0: these are start-up's waits, and nothing is on the screen.
-    bool waitFor(const std::function<bool()>& done, int seconds);
+    bool waitFor(const std::function<bool()>& done);
     // The reason for a start-up that gave up: `timedOut` ("did not answer within 5 s"), or why
     // the connection broke. One phrase, for the start-up line.
     std::string gaveUp(const std::string& timedOut) const;
@@ -140,6 +144,8 @@ private:
     // tells why, a later wait ends the process.
     pollfd prepare();
     void finish(short revents);
+    // Dispatches what is queued; false, and broken_, when the connection broke.
+    bool dispatch();
     // Why the connection broke: the compositor's protocol error, what libwayland said, or
     // the system's reason.
     std::string breakage() const;
@@ -153,6 +159,7 @@ private:
     // Between prepare_read and read_events or cancel_read.
     bool reading_ = false;
     bool broken_ = false;
+    uint64_t heard_ = 0;
     Poller::Watch watch_;
     WlRegistry registry_;
     WlCompositor compositor_;

@@ -20,13 +20,7 @@ bool WaylandHost::start(std::string& cause) {
     if (!window_) return false;
     picture_ = std::make_unique<WaylandPicture>(*wayland_, *window_);
     if (WlSeat seat = wayland_->bindSeat()) seat_ = std::make_unique<WaylandSeat>(std::move(seat), keyboard_, inputs_);
-    inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
-    // The bus's descriptor comes and goes; it is read only once the poll says it has something.
-    if (inhibit_)
-        inhibitWatch_ = poller_->watch({[this] { return pollfd{inhibit_->fd(), inhibit_->events(), 0}; },
-                                        [this](short revents) {
-                                            if (revents) inhibit_->process();
-                                        }});
+    inhibit_ = ScreenSaverInhibit::whileShowing(*poller_);
     wayland_->flush();
     return true;
 }
@@ -95,7 +89,6 @@ void WaylandHost::restore() {
     picture_.reset();
     seat_.reset();
     window_.reset();
-    inhibitWatch_ = {};
     inhibit_.reset();
     wl_display_flush(wayland_->display());
 }

@@ -50,7 +50,6 @@ private:
     std::unique_ptr<WaylandPicture> picture_;
     std::unique_ptr<WaylandSeat> seat_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
-    Poller::Watch inhibitWatch_;
     // Pixel buffers are told apart by number; 0 is the picture's own.
     uint64_t lastPixelsId_ = 0;
 };

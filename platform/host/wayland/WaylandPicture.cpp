@@ -57,7 +57,7 @@ bool WaylandPicture::holdsPicture(const WaylandPixels& source, int x, int y, std
     // What was drawn but is not presented now may show all the same if it left the pixels as
     // they are shown: every frame paints the last frame's band black, a strip of it black
     // already, and presents its own band.
-    for (const auto& area : source.unpresented().boxes()) {
+    for (const auto& area : source.unpresented()) {
         if (coveredByOne(boxes, area)) continue;
         const auto rest = boxes.size() == 1 ? outside(area, boxes.front()) : std::nullopt;
         if (!showsAlready(source, rest.value_or(area))) return false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "host/StartupDeadline.h"
 #include "host/wayland/WaylandPixels.h"
 
 namespace toolbox {
@@ -31,7 +32,7 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_toplevel_set_title(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
     surfaceScale_ = std::make_unique<WaylandSurfaceScale>(wayland_, surface_.get(), [this] { rescaled(); });
-    clock_ = std::make_unique<WaylandFrameClock>(wayland_, surface_.get(), [this] {
+    feedback_ = std::make_unique<WaylandFrameFeedback>(wayland_, surface_.get(), [this] {
         commit(held_);
         wayland_.flush();
     });
@@ -40,9 +41,9 @@ bool WaylandWindow::create(std::string& cause) {
     // Committed without a buffer: the compositor answers with the first configure, and nothing
     // shows until the first present attaches one.
     wl_surface_commit(surface_.get());
-    constexpr int kAnswerSeconds = 5;
-    if (!wayland_.waitFor([this] { return configured_; }, kAnswerSeconds)) {
-        cause = wayland_.gaveUp("did not configure the window within " + std::to_string(kAnswerSeconds) + " s");
+    if (!wayland_.waitFor([this] { return configured_; })) {
+        cause = wayland_.gaveUp("did not configure the window within " + std::to_string(kStartupPatience.count()) +
+                                " s");
         return false;
     }
     if (width_ <= 0 || height_ <= 0) {
@@ -54,7 +55,7 @@ bool WaylandWindow::create(std::string& cause) {
 }
 
 WaylandWindow::~WaylandWindow() {
-    clock_.reset();
+    feedback_.reset();
     surfaceScale_.reset();
     idleInhibitor_.reset();
     toplevel_.reset();
@@ -125,38 +126,31 @@ void WaylandWindow::show(const std::shared_ptr<ShmBuffer>& buffer, std::span<con
     }
     // Outside a frame (an update, a menu) the present is of now.
     const Instant moment = frame_.value_or(Clock::now());
-    if (clock_->ready(moment)) {
+    if (feedback_->ready(moment)) {
         commit(moment);
     } else {
         held_ = moment;
-        clock_->hold();
+        feedback_->hold();
     }
 }
 
 void WaylandWindow::commit(Instant moment) {
-    clock_->committing(moment);
+    feedback_->committing(moment);
     wl_surface_commit(surface_.get());
     attached_->committed();
 }
 
-namespace {
-
-// A refresh at 60 Hz, until the compositor tells its own.
-constexpr uint32_t kUsualRefreshNanoseconds = 16'666'667;
-
-}  // namespace
-
-WaylandFrameClock::WaylandFrameClock(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame)
+WaylandFrameFeedback::WaylandFrameFeedback(WaylandConnection& wayland, wl_surface* surface,
+                                           std::function<void()> takeFrame)
     : wayland_(wayland), surface_(surface), takeFrame_(std::move(takeFrame)) {}
 
-bool WaylandFrameClock::ready(Instant moment) const {
+bool WaylandFrameFeedback::ready(Instant moment) const {
     if (!waiting_) return true;
-    const uint32_t refresh = presented_.refreshNanoseconds ? presented_.refreshNanoseconds : kUsualRefreshNanoseconds;
-    const auto twoRefreshes = 2 * std::chrono::nanoseconds(refresh);
+    const auto twoRefreshes = 2 * std::chrono::microseconds(clock_.interval());
     return moment - committed_ >= twoRefreshes || Clock::now() - committedAt_ >= twoRefreshes;
 }
 
-void WaylandFrameClock::committing(Instant moment) {
+void WaylandFrameFeedback::committing(Instant moment) {
     committed_ = moment;
     committedAt_ = Clock::now();
     waiting_ = true;
@@ -182,31 +176,35 @@ void WaylandFrameClock::committing(Instant moment) {
     latest_ = slot.get();
 }
 
-void WaylandFrameClock::done() {
+void WaylandFrameFeedback::done() {
     waiting_ = false;
     if (holding_) takeFrame_();
 }
 
-void WaylandFrameClock::frameDone(void* data, wl_callback*, uint32_t) {
-    auto& c = *static_cast<WaylandFrameClock*>(data);
-    c.frame_.reset();
-    c.done();
+void WaylandFrameFeedback::frameDone(void* data, wl_callback*, uint32_t) {
+    auto& f = *static_cast<WaylandFrameFeedback*>(data);
+    f.frame_.reset();
+    f.done();
 }
 
-void WaylandFrameClock::presented(void* data, struct wp_presentation_feedback* feedback, uint32_t secondsHigh,
-                                  uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh, uint32_t sequenceHigh,
-                                  uint32_t sequenceLow, uint32_t) {
-    auto& c = *static_cast<WaylandFrameClock*>(data);
-    c.presented_ = {uint64_t(secondsHigh) << 32 | secondsLow, nanoseconds, refresh,
-                    uint64_t(sequenceHigh) << 32 | sequenceLow};
-    c.forget(feedback);
+void WaylandFrameFeedback::presented(void* data, struct wp_presentation_feedback* told, uint32_t secondsHigh,
+                                     uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh,
+                                     uint32_t sequenceHigh, uint32_t sequenceLow, uint32_t flags) {
+    auto& f = *static_cast<WaylandFrameFeedback*>(data);
+    // Told on the compositor's presentation clock, CLOCK_MONOTONIC where it is ours; what the
+    // frame clock refuses (a time on another clock among them) leaves it as it was.
+    f.clock_.told(FrameClock::Micros(refresh / 1'000));
+    f.clock_.shown(uint64_t(sequenceHigh) << 32 | sequenceLow,
+                   FrameClock::micros(uint64_t(secondsHigh) << 32 | secondsLow, nanoseconds),
+                   (flags & WP_PRESENTATION_FEEDBACK_KIND_VSYNC) != 0, FrameClock::now());
+    f.forget(told);
 }
 
-void WaylandFrameClock::discarded(void* data, struct wp_presentation_feedback* feedback) {
-    static_cast<WaylandFrameClock*>(data)->forget(feedback);
+void WaylandFrameFeedback::discarded(void* data, struct wp_presentation_feedback* told) {
+    static_cast<WaylandFrameFeedback*>(data)->forget(told);
 }
 
-void WaylandFrameClock::forget(struct wp_presentation_feedback* feedback) {
+void WaylandFrameFeedback::forget(struct wp_presentation_feedback* feedback) {
     const bool latest = feedback == latest_;
     // The compositor destroys its side once it has told; ours goes now.
     for (auto& slot : feedback_)

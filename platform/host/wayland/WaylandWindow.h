@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 
+#include "host/FrameClock.h"
 #include "host/Host.h"
 #include "host/wayland/WaylandConnection.h"
 #include "quickdraw/Scale.h"
@@ -22,26 +23,27 @@ namespace toolbox {
 
 class ShmBuffer;
 
-// When the compositor shows the surface's frames. Where the compositor offers presentation-
-// time, each commit asks for the feedback that says when the frame reached the screen and at
-// what refresh; elsewhere for the frame callback, which says the compositor has taken the frame
-// for a refresh. Either says the compositor is done with the frame: one event a frame, so that
-// the host wakes no more often than it must. A compositor may offer presentation-time and yet
-// tell nothing of some frames (one that scans the buffer out directly, as sway 1.7 does): once
-// three frames in a row went untold, frame callbacks are asked for instead.
+// What the compositor tells of the surface's frames, and when a frame is committed. Where the
+// compositor offers presentation-time, each commit asks for the feedback that says when the
+// frame reached the screen and at what refresh, which keeps the frame clock; elsewhere for the
+// frame callback, which says the compositor has taken the frame for a refresh. Either says the
+// compositor is done with the frame: one event a frame, so that the host wakes no more often
+// than it must. A compositor may offer presentation-time and yet tell nothing of some frames
+// (one that scans the buffer out directly, as sway 1.7 does): once three frames in a row went
+// untold, frame callbacks are asked for instead.
 //
 // A frame is committed at once, so that it lands on the refresh its time falls in, unless the
 // compositor is not yet done with the frame before: committed now, that one would be replaced
 // before it was ever shown. It is then committed as soon as the compositor is done, on the next
 // refresh. A compositor that says nothing for two refreshes is not painting the surface
 // (hidden, stopped): frames are committed at once again.
-class WaylandFrameClock {
+class WaylandFrameFeedback {
 public:
     // `takeFrame` is called, from the event that says the compositor is done, for a frame
     // that waits.
-    WaylandFrameClock(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame);
-    WaylandFrameClock(const WaylandFrameClock&) = delete;
-    WaylandFrameClock& operator=(const WaylandFrameClock&) = delete;
+    WaylandFrameFeedback(WaylandConnection& wayland, wl_surface* surface, std::function<void()> takeFrame);
+    WaylandFrameFeedback(const WaylandFrameFeedback&) = delete;
+    WaylandFrameFeedback& operator=(const WaylandFrameFeedback&) = delete;
 
     // Whether a frame of `moment` (its timer's deadline, or now outside a frame) committed now
     // would be shown: the compositor is done with the last, or the two frames' moments are two
@@ -54,11 +56,11 @@ public:
     void hold() { holding_ = true; }
 
 private:
-    static void frameDone(void* clock, wl_callback*, uint32_t);
-    static void presented(void* clock, struct wp_presentation_feedback* feedback, uint32_t secondsHigh,
+    static void frameDone(void* feedback, wl_callback*, uint32_t);
+    static void presented(void* feedback, struct wp_presentation_feedback* told, uint32_t secondsHigh,
                           uint32_t secondsLow, uint32_t nanoseconds, uint32_t refresh, uint32_t sequenceHigh,
                           uint32_t sequenceLow, uint32_t flags);
-    static void discarded(void* clock, struct wp_presentation_feedback* feedback);
+    static void discarded(void* feedback, struct wp_presentation_feedback* told);
     void done();
     void forget(struct wp_presentation_feedback* feedback);
 
@@ -81,15 +83,8 @@ private:
     int untold_ = 0;
     bool callbacks_ = false;
     struct wp_presentation_feedback* latest_ = nullptr;
-    // What the last feedback said: when the frame reached the screen (the compositor's
-    // presentation clock), the refresh then (0: the compositor does not say), its counter.
-    struct Presented {
-        uint64_t seconds = 0;
-        uint32_t nanoseconds = 0;
-        uint32_t refreshNanoseconds = 0;
-        uint64_t sequence = 0;
-    };
-    Presented presented_;
+    // What the feedback told of the display's refresh.
+    FrameClock clock_;
 };
 
 // The scale the window's surface is drawn at: the fractional one the compositor prefers for it
@@ -179,7 +174,7 @@ private:
     XdgToplevel toplevel_;
     IdleInhibitor idleInhibitor_;
     // These go before the surface they ask about.
-    std::unique_ptr<WaylandFrameClock> clock_;
+    std::unique_ptr<WaylandFrameFeedback> feedback_;
     std::unique_ptr<WaylandSurfaceScale> surfaceScale_;
     // The buffer last attached, whose commit may wait for the frame clock.
     std::shared_ptr<ShmBuffer> attached_;

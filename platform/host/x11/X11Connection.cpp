@@ -24,6 +24,7 @@
 #include <cstdio>
 
 #include "core/ErrorLine.h"
+#include "host/FrameClock.h"
 
 namespace toolbox {
 
@@ -302,7 +303,7 @@ xcb_connection_t* X11Connection::openAnother() const {
 X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
     : poller_(poller), connection_(connection) {
     watch_ = poller_.watch(fd(), POLLIN, [this](short) { readSocket(); });
-    setRefreshInterval(16'667);
+    setRefreshInterval(FrameClock::kAssumedInterval);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
         if (i == screen) screen_ = roots.data;

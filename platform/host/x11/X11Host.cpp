@@ -24,7 +24,6 @@ namespace toolbox {
 namespace {
 
 // As long as the Wayland host waits for its compositor's first answers.
-constexpr std::chrono::seconds kAnswerWithin{5};
 
 HostModifiers modifiersOf(uint16_t state) {
     return HostModifiers{(state & (XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_4)) != 0, (state & XCB_MOD_MASK_1) != 0,
@@ -47,7 +46,7 @@ std::unique_ptr<Host> X11Host::open(std::string& cause) {
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
-    const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
+    const StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
     host->x_ = X11Connection::open(host->poller_, cause);
     if (!host->x_ || !host->start(std::getenv("BARSLIDE_WINDOW"), cause)) return nullptr;
     return host;
@@ -76,16 +75,7 @@ bool X11Host::start(const char* handed, std::string& cause) {
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
     // The screen saver that handed its window over is the one that would be held off.
-    if (own) inhibit_ = ScreenSaverInhibit::start(program_invocation_short_name, "a full-screen window is showing");
-    // The bus's descriptor is asked afresh each time: it goes when the bus does.
-    if (inhibit_)
-        bus_ = poller_.watch({[this] {
-                                  const int fd = inhibit_ ? inhibit_->fd() : -1;
-                                  return pollfd{fd, fd >= 0 ? inhibit_->events() : short(0), 0};
-                              },
-                              [this](short revents) {
-                                  if (revents) inhibit_->process();
-                              }});
+    if (own) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
     x_->flush();
     return true;
 }
@@ -307,7 +297,6 @@ void X11Host::restore() {
     puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
-    bus_ = {};
     inhibit_.reset();
     // Not flush(): a broken connection has nothing left to restore.
     xcb_flush(x_->get());

@@ -68,7 +68,6 @@ private:
     std::unique_ptr<X11Puts> puts_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
-    Poller::Watch bus_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
@@ -76,7 +75,7 @@ private:
     bool mapSeen_ = false;
     // The moment the frame being drawn is meant for (CLOCK_MONOTONIC µs), from beginFrame to
     // endFrame: the refresh clock aims its presents at the refresh of that moment.
-    std::optional<RefreshClock::Micros> frame_;
+    std::optional<FrameClock::Micros> frame_;
     std::vector<pixman_box32_t> parts_;
     // What was to be presented while the server read nothing (X11Connection::silent).
     Region owed_;

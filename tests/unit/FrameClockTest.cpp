@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "host/x11/X11Present.h"
+#include "host/FrameClock.h"
 
-using toolbox::RefreshClock;
-using Micros = RefreshClock::Micros;
+using toolbox::FrameClock;
+using Micros = FrameClock::Micros;
 
 namespace {
 
@@ -29,21 +29,41 @@ struct Case {
     uint64_t want;
 };
 
-// A completion that makes sense, read as soon as it happened.
-void tell(RefreshClock& clock, uint64_t msc, Micros ust, bool onRefresh = true) {
-    EXPECT_TRUE(clock.completed(msc, uint64_t(ust), onRefresh, ust)) << "refresh " << msc << " at " << ust;
+// How the display tells a frame's time: the X server's Present completion in microseconds, a
+// Wayland compositor's presentation feedback in seconds and nanoseconds. Every sequence below
+// is told both ways, and the clock must make the same of either.
+enum class Feed { present, presentation };
+
+uint64_t ustAsTold(Feed feed, uint64_t ust) {
+    if (feed == Feed::present) return ust;
+    return FrameClock::micros(ust / 1'000'000, uint32_t(ust % 1'000'000 * 1'000));
 }
 
-RefreshClock clockOf(const std::vector<Completion>& completions) {
-    RefreshClock clock;
-    for (const auto& c : completions) tell(clock, c.msc, c.ust, c.onRefresh);
-    return clock;
-}
+class FrameClockTest : public testing::TestWithParam<Feed> {
+protected:
+    bool shown(FrameClock& clock, uint64_t msc, uint64_t ust, bool onRefresh, Micros now) const {
+        return clock.shown(msc, ustAsTold(GetParam(), ust), onRefresh, now);
+    }
+    // A frame shown that makes sense, told as soon as it happened.
+    void tell(FrameClock& clock, uint64_t msc, Micros ust, bool onRefresh = true) const {
+        EXPECT_TRUE(shown(clock, msc, uint64_t(ust), onRefresh, ust)) << "refresh " << msc << " at " << ust;
+    }
+    FrameClock clockOf(const std::vector<Completion>& completions) const {
+        FrameClock clock;
+        for (const auto& c : completions) tell(clock, c.msc, c.ust, c.onRefresh);
+        return clock;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BothFeeds, FrameClockTest, testing::Values(Feed::present, Feed::presentation),
+                         [](const testing::TestParamInfo<Feed>& feed) {
+                             return feed.param == Feed::present ? "Present" : "Presentation";
+                         });
 
 // Refresh 100 at 1 s, measured from refresh 97.
 const std::vector<Completion> kSixty{{97, 1'000'000 - 3 * kXvfb}, {100, 1'000'000}};
 
-TEST(RefreshClock, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
+TEST_P(FrameClockTest, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
     const std::vector<Case> cases{
         {"nothing known yet: at once", {}, 1'000'000, 1'000'000, 0},
         {"slot early in refresh 100", kSixty, 1'000'000 + 1'000, 1'000'000 + 1'500, 101},
@@ -69,16 +89,16 @@ TEST(RefreshClock, ChoosesTheRefreshAfterTheOneItsSlotFallsIn) {
          1'000'000 + 3 * kXvfb + 1'000, 1'000'000 + 3 * kXvfb + 1'500, 104},
     };
     for (const auto& c : cases) {
-        RefreshClock clock = clockOf(c.completions);
+        FrameClock clock = clockOf(c.completions);
         EXPECT_EQ(clock.target(c.slot, c.now), c.want) << c.name;
     }
 }
 
-TEST(RefreshClock, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase) {
+TEST_P(FrameClockTest, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase) {
     // Whatever the phase of the 50 ms grid against the refreshes, and however late within
     // the time it has each frame is sent, consecutive frames are 3 refreshes apart.
     for (Micros phase = 0; phase < kXvfb; phase += 1'111) {
-        RefreshClock clock;
+        FrameClock clock;
         Micros ust = 1'000'000;
         uint64_t msc = 60;
         tell(clock, msc, ust);
@@ -97,11 +117,11 @@ TEST(RefreshClock, FramesFiftyMillisecondsApartAreThreeRefreshesApartAtAnyPhase)
     }
 }
 
-TEST(RefreshClock, ADisplayAt5994HzSlipsOneRefreshAtATime) {
+TEST_P(FrameClockTest, ADisplayAt5994HzSlipsOneRefreshAtATime) {
     // 50 ms is a little less than three refreshes of 16683 µs: now and then a frame comes two
     // refreshes after the last, never one, and the others three.
     constexpr Micros kRefresh = 16'683;
-    RefreshClock clock;
+    FrameClock clock;
     tell(clock, 60, 60 * kRefresh);
     uint64_t previous = 0;
     int two = 0;
@@ -119,8 +139,8 @@ TEST(RefreshClock, ADisplayAt5994HzSlipsOneRefreshAtATime) {
     EXPECT_NEAR(two, 2'000 / 340, 1);
 }
 
-TEST(RefreshClock, NeverGoesBack) {
-    RefreshClock clock = clockOf(kSixty);
+TEST_P(FrameClockTest, NeverGoesBack) {
+    FrameClock clock = clockOf(kSixty);
     EXPECT_EQ(clock.target(1'000'000 + 60'000, 1'000'000 + 61'000), 105u);
     // An exposure's frame, sent with no slot of its own, after a frame queued for later.
     EXPECT_EQ(clock.target(1'000'000 + 2'000), 105u);
@@ -129,7 +149,7 @@ TEST(RefreshClock, NeverGoesBack) {
 // What a hostile or broken server may tell: each is refused, leaves the clock as it was (the
 // frame still goes for the refresh the sensible completions before it give), and no sum on
 // the way overflows (the sanitizers' pass checks that).
-TEST(RefreshClock, RefusesCompletionsThatMakeNoSense) {
+TEST_P(FrameClockTest, RefusesCompletionsThatMakeNoSense) {
     constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
     const Micros now = 1'000'000 + 1'000;
     const std::vector<std::pair<std::string, Completion>> cases = {
@@ -143,18 +163,18 @@ TEST(RefreshClock, RefusesCompletionsThatMakeNoSense) {
         {"a frame copied when it came, told at the count's end", {kHuge, 1'000'000 + kXvfb, false}},
     };
     for (const auto& [name, c] : cases) {
-        RefreshClock clock = clockOf(kSixty);
-        EXPECT_FALSE(clock.completed(c.msc, uint64_t(c.ust), c.onRefresh, now)) << name;
+        FrameClock clock = clockOf(kSixty);
+        EXPECT_FALSE(shown(clock, c.msc, uint64_t(c.ust), c.onRefresh, now)) << name;
         EXPECT_EQ(clock.target(1'000'000 + 1'000, now + 500), 101u) << name;
     }
     // UST as the wire carries it, an unsigned 64-bit count, at its end.
-    RefreshClock clock = clockOf(kSixty);
-    EXPECT_FALSE(clock.completed(101, kHuge, true, now));
+    FrameClock clock = clockOf(kSixty);
+    EXPECT_FALSE(shown(clock, 101, kHuge, true, now));
 }
 
 // The first completion has nothing to be measured against: wild but possible values are
 // taken, and every refresh chosen after them stays within range rather than wrapping around.
-TEST(RefreshClock, WildFirstCompletionsChooseRefreshesWithoutWrapping) {
+TEST_P(FrameClockTest, WildFirstCompletionsChooseRefreshesWithoutWrapping) {
     constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
     const std::vector<std::pair<std::string, std::vector<Completion>>> cases = {
         {"the count near its end", {{kHuge - 2, 1'000'000}}},
@@ -163,7 +183,7 @@ TEST(RefreshClock, WildFirstCompletionsChooseRefreshesWithoutWrapping) {
         {"the time near a signed count's end", {{5, (Micros(1) << 62)}}},
     };
     for (const auto& [name, completions] : cases) {
-        RefreshClock clock = clockOf(completions);
+        FrameClock clock = clockOf(completions);
         const Micros told = completions.back().ust;
         const uint64_t first = clock.target(told + 1'000, told + 1'500);
         EXPECT_GE(first, completions.back().msc) << name;
@@ -174,4 +194,42 @@ TEST(RefreshClock, WildFirstCompletionsChooseRefreshesWithoutWrapping) {
     }
 }
 
+// The refresh interval: measured over the frames shown, else as the display says it apart from
+// any frame (a compositor's feedback whose refresh counter stays 0), else 60 Hz.
+TEST_P(FrameClockTest, TakesTheIntervalMeasuredElseToldElseAssumed) {
+    struct IntervalCase {
+        std::string name;
+        std::vector<Micros> told;
+        std::vector<Completion> completions;
+        Micros want;
+    };
+    const std::vector<IntervalCase> cases{
+        {"nothing told: 60 Hz", {}, {}, FrameClock::kAssumedInterval},
+        {"told 144 Hz", {6'944}, {}, 6'944},
+        {"told 0: not said", {0}, {}, FrameClock::kAssumedInterval},
+        {"told less than a millisecond", {999}, {}, FrameClock::kAssumedInterval},
+        {"told more than a second", {1'000'001}, {}, FrameClock::kAssumedInterval},
+        {"told, then told nonsense: the last sensible", {6'944, -1}, {}, 6'944},
+        {"frames shown with a counter that stays", {6'944}, {{0, 1'000'000}, {0, 1'050'000}}, 6'944},
+        {"measured beats told", {6'944}, kSixty, kXvfb},
+    };
+    for (const auto& c : cases) {
+        FrameClock clock = clockOf(c.completions);
+        for (const Micros interval : c.told) clock.told(interval);
+        EXPECT_EQ(clock.interval(), c.want) << c.name;
+    }
+}
+
 }  // namespace
+
+// A time in seconds and nanoseconds beyond what microseconds count is the count's end, which
+// the clock refuses as any time still to come.
+TEST(FrameClockTime, SecondsPastWhatMicrosecondsHoldAreRefused) {
+    constexpr uint64_t kHuge = std::numeric_limits<uint64_t>::max();
+    EXPECT_EQ(FrameClock::micros(kHuge, 999'999'999), kHuge);
+    EXPECT_EQ(FrameClock::micros(kHuge / 1'000'000 + 1, 0), kHuge);
+    EXPECT_EQ(FrameClock::micros(3, 999'999'999), 3'999'999u);
+    FrameClock clock;
+    EXPECT_FALSE(clock.shown(101, FrameClock::micros(kHuge, 0), true, 1'000'000));
+    EXPECT_EQ(clock.target(1'000'000, 1'000'500), 0u);
+}

@@ -1,0 +1,189 @@
+#include "host/BufferPool.h"
+
+#include "quickdraw/Box.h"
+
+namespace toolbox {
+
+namespace {
+
+bool meets(const pixman_box32_t& a, const pixman_box32_t& b) { return !isEmpty(intersection(a, b)); }
+
+}  // namespace
+
+void BufferPool::Boxes::add(const pixman_box32_t& box) {
+    if (isEmpty(box)) return;
+    for (size_t i = 0; i < count_; ++i)
+        if (covers(boxes_[i], box)) return;
+    // Boxes the new one covers go.
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!covers(box, boxes_[i])) boxes_[kept++] = boxes_[i];
+    count_ = kept;
+    if (count_ == boxes_.size()) {
+        for (size_t i = 1; i < count_; ++i) boxes_[0] = hull(boxes_[0], boxes_[i]);
+        count_ = 1;
+        boxes_[0] = hull(boxes_[0], box);
+        return;
+    }
+    boxes_[count_++] = box;
+}
+
+bool BufferPool::Boxes::cut(const pixman_box32_t& part) {
+    bool clear = true;
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        pixman_box32_t b = boxes_[i];
+        if (covers(part, b)) continue;
+        if (meets(b, part)) {
+            if (const auto rest = outside(b, part)) {
+                b = *rest;
+            } else {
+                clear = false;
+            }
+        }
+        boxes_[kept++] = b;
+    }
+    count_ = kept;
+    return clear;
+}
+
+void BufferPool::Boxes::dropMeeting(const pixman_box32_t& part) {
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!meets(boxes_[i], part)) boxes_[kept++] = boxes_[i];
+    count_ = kept;
+}
+
+BufferPool::BufferPool(PoolDisplay& display, int width, int height)
+    : display_(display), width_(width), height_(height) {
+    copies_[0].buffer = display_.make(width, height);
+}
+
+pixman_image_t* BufferPool::drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing) {
+    const pixman_box32_t part = intersection(area, {0, 0, width_, height_});
+    if (isEmpty(part)) return copies_[current_].buffer->image();
+    makeCurrentWritable();
+    Copy& current = copies_[current_];
+    // What the drawing replaces need not be copied in first; what it blends with must, and so
+    // must what is left of a lacking box the drawing only partly covers.
+    if (drawing == PixelBuffer::Drawing::blend || !current.lacks.cut(part)) {
+        for (const auto& b : current.lacks.all())
+            if (meets(b, part)) copyIn(b);
+        current.lacks.dropMeeting(part);
+    }
+    for (size_t i = 0; i < count_; ++i)
+        if (i != current_) copies_[i].lacks.add(part);
+    // Kept as boxes, not a region: the frame path allocates nothing.
+    unpresented_.add(part);
+    return current.buffer->image();
+}
+
+pixman_image_t* BufferPool::image() const {
+    completeCurrent();
+    return copies_[current_].buffer->image();
+}
+
+const std::shared_ptr<PoolBuffer>& BufferPool::latest() {
+    completeCurrent();
+    return copies_[current_].buffer;
+}
+
+void BufferPool::presentedWhole(std::span<const pixman_box32_t> changed) {
+    unpresented_.clear();
+    lastWhole_ = true;
+    // The picture handed over differs from the one before only where it changed: a copy
+    // that was that one lacks no more than what changed since.
+    for (size_t i = 0; i < count_; ++i) {
+        Copy& copy = copies_[i];
+        if (i == current_ || !copy.exact) continue;
+        copy.changed.add(changed);
+        copy.lacks = copy.changed;
+    }
+}
+
+void BufferPool::presented(std::span<const pixman_box32_t> shown) {
+    lastWhole_ = false;
+    for (auto& copy : copies_) copy.exact = false;
+    // What a shown box cuts off whole goes; a box left in more than one piece stays whole.
+    for (const auto& box : shown) unpresented_.cut(box);
+}
+
+size_t BufferPool::writableCopy() const {
+    for (size_t i = 0; i < count_; ++i)
+        if (i != current_ && copies_[i].buffer->writable()) return i;
+    return kMostBuffers;
+}
+
+void BufferPool::renew(size_t i) {
+    copies_[i] = {display_.make(width_, height_), {}, {}, false};
+    copies_[i].lacks.add({0, 0, width_, height_});
+}
+
+void BufferPool::makeCurrentWritable() {
+    if (copies_[current_].buffer->writable()) return;
+    // The current copy is complete: it was shown.
+    size_t next = writableCopy();
+    if (next != kMostBuffers) keepsBuffers_ = false;
+    if (next == kMostBuffers && count_ < kUsualBuffers) {
+        renew(count_);
+        next = count_++;
+    }
+    // Every copy is held: the display has not read the last ones yet. A slow display
+    // gets a while to release one, which a frame skipped or buffered would not show sooner
+    // anyway; one that stays silent past that (stopped, or keeping buffers it never gives
+    // back) gets a fresh copy, brought up to date from the current one, so that frames go
+    // on and no buffer it holds is ever written. A display that kept its buffers past that
+    // and still answers keeps them: from then on, until it releases one again, a frame gets a
+    // fresh copy as soon as the display has said anything since the last one (that it is
+    // done with a frame). One that stays silent (stopped) gets the while again: what it is
+    // sent piles up unread, each fresh copy with it. The wait hears the quit signals.
+    if (next == kMostBuffers) {
+        display_.waitInDrawing(
+            [&] {
+                next = writableCopy();
+                return next != kMostBuffers || (keepsBuffers_ && display_.heard() != heardAtLastCopy_);
+            },
+            std::chrono::steady_clock::now() + kReleasePatience);
+        keepsBuffers_ = next == kMostBuffers;
+        if (keepsBuffers_) next = letGoOfOne();
+    }
+    heardAtLastCopy_ = display_.heard();
+    // The copy left is the picture last handed over whole, if nothing was drawn since.
+    Copy& left = copies_[current_];
+    left.exact = lastWhole_ && unpresented_.all().empty();
+    left.changed.clear();
+    source_ = current_;
+    current_ = next;
+    madeCurrent_[current_] = ++currents_;
+}
+
+size_t BufferPool::letGoOfOne() {
+    size_t next = kMostBuffers;
+    if (count_ < kMostBuffers) {
+        next = count_++;
+    } else {
+        // With all four held, the one held longest is let go on our side: no longer ours,
+        // never written again (the display's side destroys it), and what the display shows
+        // of it stays. Of the four, the display shows one and the current one is the
+        // source: two are left.
+        for (size_t i = 0; i < count_; ++i)
+            if (i != current_ && !copies_[i].buffer->shown() &&
+                (next == kMostBuffers || madeCurrent_[i] < madeCurrent_[next]))
+                next = i;
+    }
+    renew(next);
+    return next;
+}
+
+void BufferPool::completeCurrent() const {
+    Copy& current = copies_[current_];
+    for (const auto& b : current.lacks.all()) copyIn(b);
+    current.lacks.clear();
+}
+
+void BufferPool::copyIn(const pixman_box32_t& b) const {
+    pixman_image_composite32(PIXMAN_OP_SRC, copies_[source_].buffer->image(), nullptr, copies_[current_].buffer->image(),
+                             b.x1, b.y1, 0, 0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
+}
+
+}  // namespace toolbox

@@ -1,0 +1,143 @@
+// A port's pixels in buffers a display reads, as many as the display makes necessary (four at
+// most). A buffer the display may still be reading is never drawn into: drawing moves to
+// another one, which is first brought up to date by copying only what changed since it was
+// last current, and nothing that the drawing is about to overwrite anyway. What changed is
+// what was drawn since, or, while every present hands over the whole picture, only what those
+// presents changed (a frame paints its old band black and its bars white, and changes only
+// their edges). A display that holds every buffer past the patience gets a fresh one and, with
+// four held, the one it has held longest is let go.
+#pragma once
+
+#include <pixman.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "quickdraw/PixelBuffer.h"
+
+namespace toolbox {
+
+// One buffer of pixels the display reads, as the pool sees it.
+class PoolBuffer {
+public:
+    virtual ~PoolBuffer() = default;
+    virtual pixman_image_t* image() const = 0;
+    // Safe to draw into: the display has let go of it, and does not show it.
+    virtual bool writable() const = 0;
+    // The display shows it: what a new picture is completed from, never let go.
+    virtual bool shown() const = 0;
+};
+
+// What the pool asks of the display.
+class PoolDisplay {
+public:
+    using Instant = std::chrono::steady_clock::time_point;
+    // A fresh buffer, every pixel black; throws std::bad_alloc when the memory cannot be had.
+    virtual std::shared_ptr<PoolBuffer> make(int width, int height) = 0;
+    // A wait inside drawing: until `done` holds (true) or the deadline passes (false).
+    virtual bool waitInDrawing(const std::function<bool()>& done, Instant deadline) = 0;
+    // How many messages the display has sent so far: one that sends none is not running.
+    virtual uint64_t heard() const = 0;
+
+protected:
+    ~PoolDisplay() = default;
+};
+
+class BufferPool {
+public:
+    BufferPool(PoolDisplay& display, int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // A buffer to draw into `area` of, as PixelBuffer::drawable.
+    pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
+    // The latest pixels, complete.
+    pixman_image_t* image() const;
+    // The buffer that holds them, to be handed to the display.
+    const std::shared_ptr<PoolBuffer>& latest();
+    // What was drawn here and has not reached the screen since: these boxes, or more.
+    std::span<const pixman_box32_t> unpresented() const { return unpresented_.all(); }
+    // `shown` of it has now reached the screen; or all of it, handed over as the whole
+    // picture, where it differs from the picture shown before only in `changed`.
+    void presented(std::span<const pixman_box32_t> shown);
+    void presentedWhole(std::span<const pixman_box32_t> changed);
+    // The buffers alive.
+    size_t buffers() const { return count_; }
+
+    // The display may keep one buffer on screen and another until it has read its successor;
+    // a third covers a slow release. Past that, drawing waits for a release, but not for ever:
+    // past kReleasePatience a fourth buffer is made, and once that one is held too, the one
+    // held longest is let go (see makeCurrentWritable).
+    static constexpr size_t kUsualBuffers = 3, kMostBuffers = 4;
+    static constexpr std::chrono::milliseconds kReleasePatience{1000};
+
+private:
+    // A few boxes, kept without allocating; past its room, their hull. What they stand for
+    // may be less than they cover, never more.
+    class Boxes {
+    public:
+        void add(const pixman_box32_t& box);
+        void add(std::span<const pixman_box32_t> boxes) {
+            for (const auto& b : boxes) add(b);
+        }
+        void clear() { count_ = 0; }
+        std::span<pixman_box32_t> all() { return {boxes_.data(), count_}; }
+        std::span<const pixman_box32_t> all() const { return {boxes_.data(), count_}; }
+        // Takes out what `part` covers whole or cuts to a box; the rest that meets it stays.
+        // True when none of the rest meets `part`.
+        bool cut(const pixman_box32_t& part);
+        void dropMeeting(const pixman_box32_t& part);
+
+    private:
+        std::array<pixman_box32_t, 32> boxes_{};
+        size_t count_ = 0;
+    };
+    struct Copy {
+        std::shared_ptr<PoolBuffer> buffer;
+        // What this copy lacks of the latest pixels: drawn into another one since it was
+        // current. For the current copy, what is still to be copied in.
+        Boxes lacks;
+        // What it lacks of the picture last handed over whole, while `exact`: what the
+        // presents since changed. It was that picture when it last stopped being current.
+        Boxes changed;
+        bool exact = false;
+    };
+
+    void makeCurrentWritable();
+    // The copy to draw into next, other than the current one: kMostBuffers when none is free.
+    size_t writableCopy() const;
+    // A fresh buffer in copy `i`, which lacks everything.
+    void renew(size_t i);
+    // A fresh copy when every one is held: a fourth, or one in place of the one held longest.
+    size_t letGoOfOne();
+    void completeCurrent() const;
+    // Copies `box` from the source copy into the current one.
+    void copyIn(const pixman_box32_t& box) const;
+
+    PoolDisplay& display_;
+    int width_, height_;
+    // Copies are made as they are needed; the first one at once.
+    mutable std::array<Copy, kMostBuffers> copies_;
+    size_t count_ = 1;
+    size_t current_ = 0;
+    // Where the current copy's missing pixels are copied from: the copy current before it.
+    size_t source_ = 0;
+    Boxes unpresented_;
+    // The last present was of the whole picture, and nothing of it since went unpresented.
+    bool lastWhole_ = false;
+    // When each copy was last made current: the one made current longest ago is the one the
+    // display has held longest.
+    std::array<uint64_t, kMostBuffers> madeCurrent_{};
+    uint64_t currents_ = 0;
+    // The display kept every copy past kReleasePatience, and has released none since.
+    bool keepsBuffers_ = false;
+    // PoolDisplay::heard() when the last copy was made current.
+    uint64_t heardAtLastCopy_ = 0;
+};
+
+}  // namespace toolbox

@@ -1,0 +1,248 @@
+// The pool of buffers a display reads, on a display of our own whose releases the test sets:
+// at once, a frame late, never (answering or silent). Each frame draws a few boxes into the
+// pool and hands its latest buffer over, as a host does.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/BufferPool.h"
+#include "quickdraw/PixmanImage.h"
+
+using toolbox::BufferPool;
+using toolbox::PixelBuffer;
+using toolbox::PixmanImage;
+using toolbox::PoolBuffer;
+using toolbox::PoolDisplay;
+
+namespace {
+
+constexpr int kWidth = 64, kHeight = 48;
+
+class FakeBuffer final : public PoolBuffer {
+public:
+    FakeBuffer(int width, int height) : image_(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, nullptr, 0)) {}
+    pixman_image_t* image() const override { return image_.get(); }
+    bool writable() const override { return !held && !showing; }
+    bool shown() const override { return showing; }
+    std::vector<uint32_t> pixels() const {
+        const auto* data = pixman_image_get_data(image_.get());
+        return {data, data + kWidth * kHeight};
+    }
+
+    bool held = false, showing = false;
+    // The pixels as they were handed over.
+    std::vector<uint32_t> handedOver;
+
+private:
+    PixmanImage image_;
+};
+
+enum class Releases { atOnce, aFrameLate, neverAnswering, neverSilent };
+
+class FakeDisplay final : public PoolDisplay {
+public:
+    explicit FakeDisplay(Releases releases) : releases_(releases) {}
+
+    std::shared_ptr<PoolBuffer> make(int width, int height) override {
+        auto buffer = std::make_shared<FakeBuffer>(width, height);
+        made.push_back(buffer);
+        return buffer;
+    }
+    // A display that releases a frame late releases during the wait; one that never does lets
+    // the deadline pass. Only a wait that is not over at once counts.
+    bool waitInDrawing(const std::function<bool()>& done, Instant) override {
+        if (done()) return true;
+        ++waits;
+        if (releases_ == Releases::aFrameLate) releaseOldest();
+        return done();
+    }
+    uint64_t heard() const override { return heard_; }
+
+    // The host hands `buffer` over: the one shown before is replaced.
+    void handOver(const std::shared_ptr<FakeBuffer>& buffer) {
+        if (shown_ && shown_ != buffer) {
+            shown_->showing = false;
+            if (releases_ == Releases::atOnce) shown_->held = false;
+            if (releases_ == Releases::aFrameLate) late_.push_back(shown_);
+        }
+        buffer->showing = buffer->held = true;
+        buffer->handedOver = buffer->pixels();
+        shown_ = buffer;
+        // It answers the frame (done with it), unless it is stopped.
+        if (releases_ != Releases::neverSilent) ++heard_;
+    }
+    // Every buffer the display holds, alive, still holds the pixels it was handed.
+    std::string writtenWhileHeld() const {
+        for (size_t i = 0; i < made.size(); ++i)
+            if (const auto buffer = made[i].lock(); buffer && buffer->held && buffer->pixels() != buffer->handedOver)
+                return "buffer " + std::to_string(i) + " was written while held";
+        return "";
+    }
+    size_t alive() const {
+        size_t n = 0;
+        for (const auto& buffer : made) n += !buffer.expired();
+        return n;
+    }
+
+    std::vector<std::weak_ptr<FakeBuffer>> made;
+    int waits = 0;
+
+private:
+    void releaseOldest() {
+        while (!late_.empty()) {
+            const auto buffer = late_.front().lock();
+            late_.erase(late_.begin());
+            if (buffer) {
+                buffer->held = false;
+                return;
+            }
+        }
+    }
+
+    Releases releases_;
+    std::shared_ptr<FakeBuffer> shown_;
+    std::vector<std::weak_ptr<FakeBuffer>> late_;
+    uint64_t heard_ = 0;
+};
+
+void fill(pixman_image_t* image, const pixman_box32_t& box, uint32_t argb) {
+    const pixman_color_t colour{uint16_t((argb >> 16 & 0xff) * 0x101), uint16_t((argb >> 8 & 0xff) * 0x101),
+                                uint16_t((argb & 0xff) * 0x101), 0xffff};
+    const pixman_rectangle16_t rectangle{int16_t(box.x1), int16_t(box.y1), uint16_t(box.x2 - box.x1),
+                                         uint16_t(box.y2 - box.y1)};
+    pixman_image_fill_rectangles(PIXMAN_OP_SRC, image, &colour, 1, &rectangle);
+}
+
+// One frame as the animation draws it: its band black where the last one was, its bar in a
+// colour of the frame, a box that blends (read-modify-write) beside it.
+struct Frame {
+    pixman_box32_t erased, bar, blended;
+    uint32_t colour;
+};
+
+Frame frameNumber(int n) {
+    const int x = n * 5 % (kWidth - 10);
+    return {{0, 0, kWidth, 8}, {x, 0, x + 6, 8}, {8, 20, 40, 30}, 0xff000000u | uint32_t(n * 0x010203)};
+}
+
+struct PoolRun {
+    int frames;
+    FakeDisplay display;
+    BufferPool pool;
+    PixmanImage expected;
+    size_t mostAlive = 0;
+    explicit PoolRun(Releases releases)
+        : frames(0), display(releases), pool(display, kWidth, kHeight),
+          expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0)) {}
+
+    // Draws frame n in the pool and in plain memory, hands the pool's latest buffer over, and
+    // says how they differ.
+    std::string draw(int n) {
+        const Frame f = frameNumber(n);
+        fill(pool.drawable(f.erased, PixelBuffer::Drawing::replace), f.erased, 0xff000000u);
+        fill(expected.get(), f.erased, 0xff000000u);
+        fill(pool.drawable(f.bar, PixelBuffer::Drawing::replace), f.bar, f.colour);
+        fill(expected.get(), f.bar, f.colour);
+        // A blend keeps what was there: of its box one row is repainted, another each frame,
+        // and the rest must hold what earlier frames left.
+        const int row = f.blended.y1 + n % (f.blended.y2 - f.blended.y1);
+        const pixman_box32_t part{f.blended.x1 + n % 7, row, f.blended.x2, row + 1};
+        fill(pool.drawable(f.blended, PixelBuffer::Drawing::blend), part, f.colour ^ 0x00ffffffu);
+        fill(expected.get(), part, f.colour ^ 0x00ffffffu);
+        const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
+        display.handOver(latest);
+        pool.presentedWhole(std::vector<pixman_box32_t>{f.erased, f.blended});
+        mostAlive = std::max(mostAlive, display.alive());
+        if (std::memcmp(pixman_image_get_data(latest->image()), pixman_image_get_data(expected.get()),
+                        size_t(kWidth) * kHeight * 4) != 0)
+            return "frame " + std::to_string(n) + " handed over other pixels than were drawn";
+        return display.writtenWhileHeld();
+    }
+};
+
+struct Case {
+    const char* name;
+    Releases releases;
+    // Buffers alive at most, and made in all, over 40 frames; waits in drawing.
+    size_t mostAlive, mostMade;
+    int waits;
+};
+
+TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
+    constexpr int kFrames = 40;
+    const std::vector<Case> cases{
+        // The one shown and the one drawn into.
+        {"releases at once", Releases::atOnce, 2, 2, 0},
+        // A third while the second waits for its release, and a wait each frame, never past it.
+        {"releases a frame late", Releases::aFrameLate, 3, 3, kFrames - 3},
+        // Past the one wait, a fresh buffer each frame, the held longest let go: four alive.
+        {"never releases, answers every frame", Releases::neverAnswering, 4, kFrames + 1, 1},
+        // Stopped: the patience each frame, for the silence of each.
+        {"never releases, silent", Releases::neverSilent, 4, kFrames + 1, kFrames - 3},
+    };
+    for (const auto& c : cases) {
+        PoolRun run(c.releases);
+        for (int n = 0; n < kFrames; ++n) {
+            const std::string fault = run.draw(n);
+            ASSERT_EQ(fault, "") << c.name;
+        }
+        EXPECT_EQ(run.mostAlive, c.mostAlive) << c.name;
+        EXPECT_LE(run.display.made.size(), c.mostMade) << c.name;
+        EXPECT_EQ(run.display.waits, c.waits) << c.name;
+        EXPECT_LE(run.pool.buffers(), BufferPool::kMostBuffers) << c.name;
+    }
+}
+
+// A buffer the display has let go of is brought up to date with only what it lacks: what was
+// drawn since it was current, or, while each present hands over the whole picture, only what
+// those presents changed. The test paints the released buffer a colour of its own behind the
+// pool's back: what the pool copies in covers it, the rest shows it.
+TEST(BufferPool, AReusedBufferIsBroughtUpToDateWithTheBoxesChangedSince) {
+    constexpr uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kWhite = 0xffffffffu, kMark = 0xff0000ffu;
+    const pixman_box32_t first{0, 0, 10, 10}, second{20, 0, 40, 10}, third{0, 30, 10, 40};
+    struct ReuseCase {
+        const char* name;
+        bool whole;
+        // What the reused buffer gets copied in: the second frame's box, or what it changed.
+        pixman_box32_t copied;
+    };
+    const std::vector<ReuseCase> cases{
+        {"drawn since", false, second},
+        {"presents of the whole picture: what they changed", true, {20, 0, 30, 10}},
+    };
+    for (const auto& c : cases) {
+        FakeDisplay display(Releases::atOnce);
+        BufferPool pool(display, kWidth, kHeight);
+        const auto frame = [&](const pixman_box32_t& box, uint32_t colour, const pixman_box32_t& changed) {
+            fill(pool.drawable(box, PixelBuffer::Drawing::replace), box, colour);
+            const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
+            display.handOver(latest);
+            const std::vector<pixman_box32_t> boxes{changed};
+            if (c.whole)
+                pool.presentedWhole(boxes);
+            else
+                pool.presented(boxes);
+            return latest;
+        };
+        const auto reused = frame(first, kRed, first);
+        // The second frame paints a box of which only part changes (it was green already).
+        fill(pool.drawable(second, PixelBuffer::Drawing::replace), second, kGreen);
+        frame(second, kGreen, c.copied);
+        ASSERT_TRUE(reused->writable()) << c.name;
+        fill(reused->image(), {0, 0, kWidth, kHeight}, kMark);
+        ASSERT_EQ(frame(third, kWhite, third), reused) << c.name;
+        const auto pixels = reused->pixels();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const auto inside = [&](const pixman_box32_t& b) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; };
+                const uint32_t want = inside(third) ? kWhite : inside(c.copied) ? kGreen : kMark;
+                ASSERT_EQ(pixels[size_t(y * kWidth + x)], want) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
+}  // namespace
