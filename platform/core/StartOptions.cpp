@@ -97,8 +97,9 @@ CommandLine readCommandLine(std::span<const char* const> arguments, const char* 
     if (options.layer != ShellLayer::none) {
         // The screen saver's variable is for a hack it starts on X; a layer asked for outright wins.
         if (given || root)
-            return refused(quoted(layerOption(options.layer)) + " draws on a Wayland compositor's layer, not into " +
-                           quoted(given ? "-window-id" : "-root") + "'s window");
+            return refused(quoted(layerOption(options.layer)) + " and " + quoted(given ? "-window-id" : "-root") +
+                           " cannot both be given: the one draws on a Wayland compositor's layer, the other into an"
+                           " X window");
         return CommandLine{CommandLine::Answer::run, options, {}, 0};
     }
     if (outputGiven) return refused(quoted("--output") + " chooses the output of --overlay or --background");

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# barslide as a kiosk: cage (headless, as an unprivileged user) runs it as its one client,
+# full screen as on any compositor: the bars on the whole output; SIGTERM ends it with status 0,
+# and cage with it.
+source "$(dirname "$0")/lib.sh" "$@"
+for tool in cage grim; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/ensure-deps test installs it)"; exit 77; }
+done
+
+as_user=()
+if [ "$(id -u)" -eq 0 ]; then
+    chmod o+x "$SCRATCH"
+    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+fi
+export XDG_RUNTIME_DIR=$SCRATCH/runtime
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+[ ${#as_user[@]} -eq 0 ] || chown nobody "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+# barslide's own status, which cage does not pass on, in a file the user can write.
+cat >"$XDG_RUNTIME_DIR/kiosk.sh" <<END
+"$BARSLIDE" 2>"$XDG_RUNTIME_DIR/program.err" &
+echo \$! >"$XDG_RUNTIME_DIR/program.pid"
+wait \$!
+echo \$? >"$XDG_RUNTIME_DIR/program.status"
+END
+"${as_user[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman BARSLIDE_BACKEND=wayland \
+    cage -- sh "$XDG_RUNTIME_DIR/kiosk.sh" >"$SCRATCH/cage.log" 2>&1 &
+CAGE_PID=$!
+CLEANUP_PIDS+=("$CAGE_PID")
+socket_told() { compgen -G "$XDG_RUNTIME_DIR/wayland-*[0-9]"; }
+wait_for 15000 socket_told || fail "cage made no socket within 15 s: $(tail -n 5 "$SCRATCH/cage.log")"
+WAYLAND_DISPLAY=$(basename "$(socket_told | head -n 1)")
+export WAYLAND_DISPLAY
+shows_bars() { grim -t ppm "$SCRATCH/shot.ppm" 2>"$SCRATCH/grim.log" && frames shot "$SCRATCH/shot.ppm"; }
+wait_for 15000 shows_bars ||
+    fail "cage shows no bars: $(frames shot "$SCRATCH/shot.ppm" 2>&1 | tail -n 1; cat "$SCRATCH/grim.log" "$XDG_RUNTIME_DIR/program.err" 2>/dev/null)"
+size=$(head -c 20 "$SCRATCH/shot.ppm" | sed -n 2p)
+kill -TERM "$(cat "$XDG_RUNTIME_DIR/program.pid")"
+wait_for 10000 test -s "$XDG_RUNTIME_DIR/program.status" || fail "barslide still runs under cage after SIGTERM"
+[ "$(cat "$XDG_RUNTIME_DIR/program.status")" -eq 0 ] || fail "SIGTERM ended barslide under cage with status $(cat "$XDG_RUNTIME_DIR/program.status")"
+[ ! -s "$XDG_RUNTIME_DIR/program.err" ] || fail "barslide under cage said: $(cat "$XDG_RUNTIME_DIR/program.err")"
+wait_exit "$CAGE_PID" 10000
+echo "PASS: under cage the bars cover the whole $size output; SIGTERM ended barslide with status 0, and cage (status $EXIT_STATUS) with it"
