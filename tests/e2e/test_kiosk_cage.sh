@@ -3,19 +3,10 @@
 # full screen as on any compositor: the bars on the whole output; SIGTERM ends it with status 0,
 # and cage with it.
 source "$(dirname "$0")/lib.sh" "$@"
-for tool in cage grim; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/ensure-deps test installs it)"; exit 77; }
-done
+source "$E2E_DIR/wlroots_lib.sh"
+need_tools cage grim
 
-as_user=()
-if [ "$(id -u)" -eq 0 ]; then
-    chmod o+x "$SCRATCH"
-    as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
-fi
-export XDG_RUNTIME_DIR=$SCRATCH/runtime
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-[ ${#as_user[@]} -eq 0 ] || chown nobody "$XDG_RUNTIME_DIR"
-unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET
+private_runtime
 # barslide's own status, which cage does not pass on, in a file the user can write.
 cat >"$XDG_RUNTIME_DIR/kiosk.sh" <<END
 "$BARSLIDE" 2>"$XDG_RUNTIME_DIR/program.err" &
@@ -23,13 +14,12 @@ echo \$! >"$XDG_RUNTIME_DIR/program.pid"
 wait \$!
 echo \$? >"$XDG_RUNTIME_DIR/program.status"
 END
-"${as_user[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman BARSLIDE_BACKEND=wayland \
+"${AS_USER[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman BARSLIDE_BACKEND=wayland \
     cage -- sh "$XDG_RUNTIME_DIR/kiosk.sh" >"$SCRATCH/cage.log" 2>&1 &
 CAGE_PID=$!
 CLEANUP_PIDS+=("$CAGE_PID")
-socket_told() { compgen -G "$XDG_RUNTIME_DIR/wayland-*[0-9]"; }
-wait_for 15000 socket_told || fail "cage made no socket within 15 s: $(tail -n 5 "$SCRATCH/cage.log")"
-WAYLAND_DISPLAY=$(basename "$(socket_told | head -n 1)")
+wait_for 15000 socket_made || fail "cage made no socket within 15 s: $(tail -n 5 "$SCRATCH/cage.log")"
+WAYLAND_DISPLAY=$(basename "$(wayland_socket)")
 export WAYLAND_DISPLAY
 shows_bars() { grim -t ppm "$SCRATCH/shot.ppm" 2>"$SCRATCH/grim.log" && frames shot "$SCRATCH/shot.ppm"; }
 wait_for 15000 shows_bars ||

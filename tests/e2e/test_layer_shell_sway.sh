@@ -6,7 +6,8 @@
 # a name sway does not have is one line and status 1; --background shows the bars where no
 # window covers and a window opened over it hides them; swayidle starts it after its timeout.
 source "$(dirname "$0")/lib.sh" "$@"
-source "$E2E_DIR/sway_lib.sh"
+source "$E2E_DIR/wlroots_lib.sh"
+need_tools sway swaymsg grim
 
 # The processes barslide PID started, one per output.
 output_processes() { pgrep -P "$1" -x barslide | wc -l || true; }

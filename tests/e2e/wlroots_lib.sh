@@ -1,10 +1,15 @@
 # shellcheck shell=bash
-# Sway on wlroots' headless backend, as an unprivileged user (sway is a user's compositor;
-# run by root here, the test's programs run as nobody), in a runtime directory of our own, with
-# grim for pictures and swaymsg to ask it. Sourced after lib.sh. A machine without them skips.
-for tool in sway swaymsg grim; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/ensure-deps test installs it)"; exit 77; }
-done
+# Compositors on wlroots' headless backend (sway, cage), as an unprivileged user (a user's
+# compositor; run by root here, the test's programs run as nobody), in a runtime directory of
+# our own, with grim for pictures and swaymsg to ask sway. Sourced after lib.sh.
+
+# Skips the test, status 77, unless every TOOL is installed.
+need_tools() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (scripts/ensure-deps test installs it)"; exit 77; }
+    done
+}
 
 AS_USER=()
 if [ "$(id -u)" -eq 0 ]; then
@@ -13,25 +18,34 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 SWAY_PID=
 
-# The runtime directory, the user's home, the config: every output 640x480 unless told.
-start_sway() {
-    local mode=${1:-640x480}
+# XDG_RUNTIME_DIR and HOME of the session's user, in the scratch folder; no display named yet.
+private_runtime() {
     export XDG_RUNTIME_DIR=$SCRATCH/runtime HOME=$SCRATCH/home
     mkdir -m 0700 "$XDG_RUNTIME_DIR"
     mkdir -p "$HOME"
     [ ${#AS_USER[@]} -eq 0 ] || chown nobody "$XDG_RUNTIME_DIR" "$HOME"
+    unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SWAYSOCK
+}
+
+# The compositor's socket in the runtime directory, once it has made one.
+wayland_socket() { compgen -G "$XDG_RUNTIME_DIR/wayland-*[0-9]" | head -n 1; }
+socket_made() { [ -n "$(wayland_socket)" ]; }
+
+# Sway with every output of MODE (640x480 unless told), once it answers.
+start_sway() {
+    local mode=${1:-640x480}
+    private_runtime
     printf 'output * mode %s\nfocus_follows_mouse no\n' "$mode" >"$SCRATCH/sway.conf"
     chmod o+r "$SCRATCH/sway.conf"
-    unset DISPLAY WAYLAND_DISPLAY WAYLAND_SOCKET SWAYSOCK
     export BARSLIDE_BACKEND=wayland
     "${AS_USER[@]}" env WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
         sway -c "$SCRATCH/sway.conf" >"$SCRATCH/sway.log" 2>&1 &
     SWAY_PID=$!
     CLEANUP_PIDS+=("$SWAY_PID")
-    sway_told() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" && compgen -G "$XDG_RUNTIME_DIR/wayland-*[0-9]"; }
+    sway_told() { compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock" && socket_made; }
     wait_for 15000 sway_told || fail "sway did not start within 15 s: $(tail -n 5 "$SCRATCH/sway.log")"
     SWAYSOCK=$(compgen -G "$XDG_RUNTIME_DIR/sway-ipc.*.sock")
-    WAYLAND_DISPLAY=$(basename "$(compgen -G "$XDG_RUNTIME_DIR/wayland-*[0-9]" | head -n 1)")
+    WAYLAND_DISPLAY=$(basename "$(wayland_socket)")
     export SWAYSOCK WAYLAND_DISPLAY
     wait_for 15000 swaymsg -t get_outputs || fail "sway's IPC did not answer within 15 s"
 }
