@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Compositors on wlroots' headless backend (sway, cage), as an unprivileged user (a user's
-# compositor; run by root here, the test's programs run as nobody), in a runtime directory of
-# our own, with grim for pictures and swaymsg to ask sway. Sourced after lib.sh.
+# compositor: sway 1.7 refuses to start as root; run by root, the tests run the compositor and
+# its clients as nobody), in a runtime directory of our own, with grim for pictures and swaymsg
+# to ask sway. Sourced after lib.sh.
 
 # Skips the test, status 77, unless every TOOL is installed.
 need_tools() {

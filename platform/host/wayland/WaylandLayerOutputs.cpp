@@ -30,8 +30,17 @@ bool offersLayerShell(const WaylandConnection& wayland, ShellLayer layer, std::s
     return false;
 }
 
-// One output's process, and the descriptor that tells when it has ended.
+// One output's process, and the descriptor that tells when it has ended. It goes only between
+// the poller's waits: its watch is the poller's to run until then.
 struct OutputProcess {
+    OutputProcess() = default;
+    OutputProcess(const OutputProcess&) = delete;
+    OutputProcess& operator=(const OutputProcess&) = delete;
+    ~OutputProcess() {
+        watch = {};
+        if (pidfd >= 0) close(pidfd);
+    }
+
     pid_t pid = -1;
     int pidfd = -1;
     Poller::Watch watch;
@@ -42,10 +51,6 @@ class LayerProcesses {
 public:
     LayerProcesses(Poller& poller, const StartOptions& options, const std::string& executable)
         : poller_(poller), options_(options), executable_(executable) {}
-    ~LayerProcesses() {
-        for (auto& [name, process] : running_)
-            if (process.pidfd >= 0) close(process.pidfd);
-    }
 
     // One process for each output named, none for an output gone.
     bool follow(const std::vector<std::string>& names, std::string& cause);
@@ -97,19 +102,18 @@ bool LayerProcesses::start(const std::string& name, std::string& cause) {
         cause = "cannot watch the process for output " + name + ": " + std::strerror(errno);
         return false;
     }
-    process.watch = poller_.watch(process.pidfd, POLLIN, [this, &process](short revents) {
-        if (revents) ended(process);
-    });
+    // Once it has ended, its descriptor stays readable: it sits the polls out from then on.
+    process.watch = poller_.watch({[&process] { return pollfd{process.status ? -1 : process.pidfd, POLLIN, 0}; },
+                                   [this, &process](short revents) {
+                                       if (revents) ended(process);
+                                   }});
     return true;
 }
 
 void LayerProcesses::ended(OutputProcess& process) {
     int status = 0;
-    if (waitpid(process.pid, &status, WNOHANG) != process.pid) return;
+    if (process.status || waitpid(process.pid, &status, WNOHANG) != process.pid) return;
     process.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    process.watch = {};
-    close(process.pidfd);
-    process.pidfd = -1;
 }
 
 bool LayerProcesses::follow(const std::vector<std::string>& names, std::string& cause) {
