@@ -1,5 +1,5 @@
 # The program's name, version and usage text (--help, --version), made into a header for
-# platform/core/ProcessStart.cpp. The usage text is resources/usage.txt with @PROJECT_NAME@ and
+# platform/state/ProcessStart.cpp. The usage text is resources/usage.txt with @PROJECT_NAME@ and
 # @PROJECT_VERSION@ filled in; an edit to it configures the build again.
 
 set(BARSLIDE_USAGE_FILE ${PROJECT_SOURCE_DIR}/resources/usage.txt)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/ErrorLine.h"
 #include "core/SharedLibrary.h"
 #include "host/wayland/WaylandModule.h"
 #include "host/x11/X11Host.h"
@@ -22,7 +23,7 @@ namespace {
 struct HostEntry {
     std::string_view name;  // as BARSLIDE_BACKEND names it
     bool (*named)();        // whether the environment names a display of this kind
-    std::unique_ptr<Host> (*open)(std::string& cause);
+    std::unique_ptr<Host> (*open)(const StartOptions& options, std::string& cause);
 };
 
 std::string environment(const char* name) {
@@ -78,38 +79,69 @@ std::optional<std::string> waylandModulePath(std::string& cause) {
     return folder + "../" BARSLIDE_MODULE_DIR "/" BARSLIDE_WAYLAND_MODULE;
 }
 
-std::unique_ptr<Host> openWaylandHost(std::string& cause) {
+// The module's function NAME, found in the module loaded for the rest of the process: what it
+// makes runs the module's code for as long as it lives, which is longer than this handle does.
+template <typename Function>
+Function* waylandModuleFunction(const char* name, std::string& cause) {
     const auto path = waylandModulePath(cause);
     if (!path) return nullptr;
-    // The host made here runs the module's code for as long as it lives, which is longer than
-    // this handle does.
     const auto module = SharedLibrary::open(path->c_str(), cause, SharedLibrary::Lifetime::process);
-    if (!module) return nullptr;
-    decltype(&toolbox_open_wayland_host) open = nullptr;
-    if (!module->find(open, "toolbox_open_wayland_host", cause)) return nullptr;
-    return open(cause);
+    Function* function = nullptr;
+    if (!module || !module->find(function, name, cause)) return nullptr;
+    return function;
+}
+
+std::unique_ptr<Host> openWaylandHost(const StartOptions& options, std::string& cause) {
+    auto* open = waylandModuleFunction<decltype(toolbox_open_wayland_host)>("toolbox_open_wayland_host", cause);
+    return open ? open(options, cause) : nullptr;
+}
+
+std::unique_ptr<Host> openX11Host(const StartOptions& options, std::string& cause) {
+    return X11Host::open(options.window, cause);
 }
 
 // Tried in this order. The headless host is not here: only tests and benchmarks choose it, by
 // hand.
 constexpr std::array<HostEntry, 2> kHosts{HostEntry{"wayland", compositorNamed, openWaylandHost},
-                                          HostEntry{"x11", displayNamed, X11Host::open}};
+                                          HostEntry{"x11", displayNamed, openX11Host}};
+
+std::string layerOption(const StartOptions& options) {
+    return options.layer == ShellLayer::overlay ? "--overlay" : "--background";
+}
+
+// The layer shell is a Wayland compositor's; an X server has nothing like it.
+bool layerShellNamed(const StartOptions& options, std::string& cause) {
+    const char* forced = std::getenv("BARSLIDE_BACKEND");
+    const std::string elsewhere = " (on X11, a screen saver starts barslide with -root)";
+    if (forced && *forced && std::string_view(forced) != "wayland") {
+        cause = layerOption(options) + " draws on a Wayland compositor's layer shell: BARSLIDE_BACKEND=" + forced +
+                " has none" + elsewhere;
+        return false;
+    }
+    if (!compositorNamed()) {
+        cause = layerOption(options) + " draws on a Wayland compositor's layer shell, and the environment names no" +
+                " compositor (WAYLAND_DISPLAY)" + elsewhere;
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
-std::unique_ptr<Host> openHost(std::string& cause) {
+std::unique_ptr<Host> openHost(const StartOptions& options, std::string& cause) {
     const char* forced = std::getenv("BARSLIDE_BACKEND");
     // A screen saver hands over an X window, whatever else the session offers.
-    if (!environment("BARSLIDE_WINDOW").empty()) {
+    if (options.window) {
         if (forced && *forced && std::string_view(forced) != "x11") {
             cause = std::string("a window handed over is an X window: BARSLIDE_BACKEND=") + forced + " cannot draw into it";
             return nullptr;
         }
-        return X11Host::open(cause);
+        return X11Host::open(options.window, cause);
     }
+    if (options.layer != ShellLayer::none) return layerShellNamed(options, cause) ? openWaylandHost(options, cause) : nullptr;
     if (forced && *forced) {
         for (const auto& entry : kHosts)
-            if (entry.name == forced) return entry.open(cause);
+            if (entry.name == forced) return entry.open(options, cause);
         cause = std::string("BARSLIDE_BACKEND=") + forced + " names no backend: wayland or x11";
         return nullptr;
     }
@@ -119,11 +151,22 @@ std::unique_ptr<Host> openHost(std::string& cause) {
     for (const auto& entry : kHosts) {
         if (!entry.named()) continue;
         std::string why;
-        if (auto host = entry.open(why)) return host;
+        if (auto host = entry.open(options, why)) return host;
         causes += (causes.empty() ? "" : "; ") + why;
     }
     cause = causes.empty() ? "no display: neither WAYLAND_DISPLAY nor DISPLAY is set" : causes;
     return nullptr;
+}
+
+int runOnEveryOutput(const StartOptions& options) {
+    std::string cause;
+    const auto executable = layerShellNamed(options, cause) ? executablePath(cause) : std::nullopt;
+    auto* run = executable ? waylandModuleFunction<decltype(toolbox_run_on_every_wayland_output)>(
+                                 "toolbox_run_on_every_wayland_output", cause)
+                           : nullptr;
+    const int status = run ? run(options, *executable, cause) : EXIT_FAILURE;
+    if (status != EXIT_SUCCESS && !cause.empty()) sayLine(cause);
+    return status;
 }
 
 }  // namespace toolbox

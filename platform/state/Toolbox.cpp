@@ -80,14 +80,13 @@ void Toolbox::changeScreen(const ScreenChange& change) {
 
 Toolbox::~Toolbox() = default;
 
-Toolbox& Toolbox::get() {
-    if (!running) {
-        std::string cause;
-        auto host = openHost(cause);
-        if (!host) fatal(cause);
-        install(std::move(host));
-    }
-    return *running;
+Toolbox& Toolbox::get() { return running ? *running : open({}); }
+
+Toolbox& Toolbox::open(const StartOptions& options) {
+    std::string cause;
+    auto host = openHost(options, cause);
+    if (!host) fatal(cause);
+    return install(std::move(host));
 }
 
 Toolbox& Toolbox::start(std::unique_ptr<Host> host) {

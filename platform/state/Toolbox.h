@@ -9,6 +9,7 @@
 #include "dialogs/DialogManager.h"
 #include "events/AppleEventManager.h"
 #include "events/EventLoop.h"
+#include "core/StartOptions.h"
 #include "host/Host.h"
 #include "menus/MenuManager.h"
 #include "quickdraw/Cursor.h"
@@ -27,8 +28,11 @@ public:
     explicit Toolbox(std::unique_ptr<Host> host);
     ~Toolbox();
 
-    // The running Toolbox; the first call starts it on the display.
+    // The running Toolbox; the first call starts it on the display, as open() with no option.
     static Toolbox& get();
+    // Starts the Toolbox on the display, as the command line chose: ends the process with one
+    // line when no host can show it.
+    static Toolbox& open(const StartOptions& options);
     // Starts the Toolbox afresh on the given host (tests and benchmarks use a headless one).
     static Toolbox& start(std::unique_ptr<Host> host);
 

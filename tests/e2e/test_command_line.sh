@@ -28,8 +28,14 @@ cases=(
     "-root extra;2;;extra"
     "-root --bogus;2;;--bogus"
     "--root -window-id 12 --window-id foo;2;;foo"
+    "--window-id=0x;2;;0x"
+    "--overlay -root;2;;-root"
+    "--overlay --background;2;;--background"
+    "--output HDMI-A-1;2;;--output"
+    "--overlay --output;2;;--output"
 )
-help_words=(Ctrl+I Ctrl+Q Ctrl+. Super 'Exit status' DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR BARSLIDE_BACKEND)
+help_words=(Ctrl+I Ctrl+Q Ctrl+. Super 'Exit status' DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR BARSLIDE_BACKEND
+            --overlay --background --output swayidle 'exec barslide --background' 'cage -- barslide')
 
 start_xvfb 960x540
 start_window_watch

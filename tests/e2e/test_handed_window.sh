@@ -2,7 +2,9 @@
 # A window another client made and handed over with -window-id (400x300, as a screen saver's
 # settings preview is): barslide draws the model's frames for that width into it, makes no
 # window of its own, follows the window to a new size, and ends with one line and status 1
-# when the window is destroyed under it. A SIGTERM that came before the window went (as a
+# when the window is destroyed under it. The window reaches the host as the command line's own
+# value: given as --window-id=ID with every BARSLIDE_ variable gone from the environment, it is
+# drawn into all the same. A SIGTERM that came before the window went (as a
 # screen saver ends its hack, then takes the window away) still ends it with status 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
@@ -60,4 +62,15 @@ wait_exit "$PROGRAM_PID" 5000
 PROGRAM_PID=
 [ "$EXIT_STATUS" -eq 0 ] || fail "SIGTERM, then the window's end, ended barslide with status $EXIT_STATUS: $(cat "$SCRATCH/program.err")"
 end_host
-echo "PASS: the model's frames in the 400x300 window handed over, no window of its own, then at its new 600x200; '$gone_line' and status 1 when it went; status 0 when SIGTERM came first"
+
+host_window 400 300
+read -ra unset_ours <<<"$(env | sed -n 's/^\(BARSLIDE_[^=]*\)=.*/-u \1/p')"
+start_window_watch
+env "${unset_ours[@]}" --default-signal=INT "$BARSLIDE" --window-id="$WINDOW" >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
+PROGRAM_PID=$!
+wait_for 10000 shows_bars || no_bars "with no BARSLIDE_ variable (${unset_ours[*]} unset), --window-id=ID's window"
+end_window_watch
+[ -z "$WINDOWS_CREATED" ] || fail "with no BARSLIDE_ variable, barslide made a window of its own: $WINDOWS_CREATED"
+quit_with_sigterm
+end_host
+echo "PASS: the model's frames in the 400x300 window handed over, no window of its own, then at its new 600x200; '$gone_line' and status 1 when it went; status 0 when SIGTERM came first; the window given as --window-id=ID with ${unset_ours[*]} drawn into all the same"

@@ -8,7 +8,7 @@
 
 #include "Fixture.h"
 #include "MenuFixture.h"
-#include "core/ProcessStart.h"
+#include "state/ProcessStart.h"
 #include "main.h"
 
 using namespace std::chrono_literals;

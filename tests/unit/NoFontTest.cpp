@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Fixture.h"
-#include "core/ProcessStart.h"
+#include "state/ProcessStart.h"
 #include "main.h"
 #include "text/Font.h"
 

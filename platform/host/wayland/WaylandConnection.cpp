@@ -137,6 +137,8 @@ void WaylandConnection::global(void* data, wl_registry* registry, uint32_t name,
         // Its times are kept as told, on the compositor's presentation clock; only the
         // refresh, a duration, is set against the host's own clock, so clock_id is not needed.
         c.presentation_.reset(static_cast<wp_presentation*>(bind(wp_presentation_interface, 1)));
+    } else if (offered == zwlr_layer_shell_v1_interface.name && !c.layerShell_) {
+        c.layerShell_.reset(static_cast<zwlr_layer_shell_v1*>(bind(zwlr_layer_shell_v1_interface, 4)));
     } else if (offered == zwp_idle_inhibit_manager_v1_interface.name && !c.idleInhibit_) {
         c.idleInhibit_.reset(
             static_cast<zwp_idle_inhibit_manager_v1*>(bind(zwp_idle_inhibit_manager_v1_interface, 1)));
@@ -156,6 +158,7 @@ void WaylandConnection::globalRemoved(void* data, wl_registry*, uint32_t name) {
 
 WaylandConnection::~WaylandConnection() {
     watch_ = {};
+    layerShell_.reset();
     fractionalScales_.reset();
     viewporter_.reset();
     presentation_.reset();
@@ -309,11 +312,12 @@ void WaylandOutputs::add(wl_registry* registry, uint32_t name, uint32_t version)
         .mode = mode,
         .done = done,
         .scale = scaleTold,
-        .name = ignoreEvent<wl_output*, const char*>,
+        .name = nameTold,
         .description = ignoreEvent<wl_output*, const char*>};
-    // Version 2 brought the scale and done.
+    // Version 2 brought the scale and done, 4 the name.
     outputs_.push_back(Output{name, WlOutput(static_cast<wl_output*>(
-                                        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 2u))))});
+                                        wl_registry_bind(registry, name, &wl_output_interface, std::min(version, 4u)))),
+                              0, 0, 1, 1, false, {}});
     wl_output_add_listener(outputs_.back().proxy.get(), &kListener, this);
 }
 
@@ -362,6 +366,22 @@ void WaylandOutputs::done(void* data, wl_output* output) {
     if (!o || o->scale == o->toldScale) return;
     o->scale = o->toldScale;
     outputs.changed();
+}
+
+void WaylandOutputs::nameTold(void* data, wl_output* output, const char* name) {
+    if (Output* o = static_cast<WaylandOutputs*>(data)->find(output)) o->called = name;
+}
+
+wl_output* WaylandOutputs::named(std::string_view name) const {
+    const auto it = std::find_if(outputs_.begin(), outputs_.end(), [&](const Output& o) { return o.called == name; });
+    return it == outputs_.end() ? nullptr : it->proxy.get();
+}
+
+std::vector<std::string> WaylandOutputs::names() const {
+    std::vector<std::string> told;
+    for (const auto& o : outputs_)
+        if (!o.called.empty()) told.push_back(o.called);
+    return told;
 }
 
 void WaylandOutputs::changed() const {

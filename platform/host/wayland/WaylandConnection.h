@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/Poller.h"
@@ -34,8 +35,9 @@ public:
 };
 
 // The compositor's outputs, as far as the host cares: the first one's mode (the size of a
-// full-screen window the compositor leaves to us), each one's scale, and which of them the
-// surface is on, whose scales it is to be drawn at when the compositor prefers none.
+// full-screen window the compositor leaves to us), each one's scale and name (wl_output
+// version 4), and which of them the surface is on, whose scales it is to be drawn at when the
+// compositor prefers none.
 class WaylandOutputs {
 public:
     WaylandOutputs() = default;
@@ -60,7 +62,10 @@ public:
     // scale, rounded up; 0 x 0 until the compositor has told it.
     int firstWidth() const { return outputs_.empty() ? 0 : logical(outputs_.front().width, outputs_.front().scale); }
     int firstHeight() const { return outputs_.empty() ? 0 : logical(outputs_.front().height, outputs_.front().scale); }
-
+    // The output the compositor calls `name` ("HDMI-A-1"), or null.
+    wl_output* named(std::string_view name) const;
+    // The names the outputs told so far, in the order the compositor offered them.
+    std::vector<std::string> names() const;
 private:
     struct Output {
         uint32_t name;
@@ -69,12 +74,14 @@ private:
         // Told before `done`, which makes it current.
         int toldScale = 1, scale = 1;
         bool entered = false;
+        std::string called;
     };
     static int logical(int pixels, int scale) { return (pixels + scale - 1) / scale; }
     Output* find(wl_output* proxy);
     static void mode(void* outputs, wl_output* output, uint32_t flags, int32_t width, int32_t height, int32_t);
     static void scaleTold(void* outputs, wl_output* output, int32_t factor);
     static void done(void* outputs, wl_output* output);
+    static void nameTold(void* outputs, wl_output* output, const char* name);
     void changed() const;
 
     std::vector<Output> outputs_;
@@ -108,6 +115,9 @@ public:
     // device size, scaled to its size on the output by the viewport. Null otherwise.
     wp_viewporter* viewporter() const { return fractionalScales_ ? viewporter_.get() : nullptr; }
     wp_fractional_scale_manager_v1* fractionalScales() const { return viewporter_ ? fractionalScales_.get() : nullptr; }
+    // The layer shell, where the compositor offers it (most wlroots-based ones, kwin); null
+    // otherwise (weston, mutter).
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_.get(); }
     // Where the compositor was reached, as the environment names it.
     const std::string& where() const { return where_; }
     // How many events the compositor has sent so far: one that sends none is not running
@@ -171,6 +181,7 @@ private:
     WpPresentation presentation_;
     WpViewporter viewporter_;
     FractionalScaleManager fractionalScales_;
+    LayerShell layerShell_;
 };
 
 }  // namespace toolbox

@@ -10,6 +10,7 @@
 #include "idle-inhibit-unstable-v1-client-protocol.h"
 #include "presentation-time-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 namespace toolbox {
@@ -37,6 +38,14 @@ struct WaylandDestroy {
     void operator()(wp_viewport* p) const { wp_viewport_destroy(p); }
     void operator()(wp_fractional_scale_manager_v1* p) const { wp_fractional_scale_manager_v1_destroy(p); }
     void operator()(wp_fractional_scale_v1* p) const { wp_fractional_scale_v1_destroy(p); }
+    // The global's destroy came with version 3; before it, the proxy alone goes.
+    void operator()(zwlr_layer_shell_v1* p) const {
+        if (zwlr_layer_shell_v1_get_version(p) >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+            zwlr_layer_shell_v1_destroy(p);
+        else
+            wl_proxy_destroy(reinterpret_cast<wl_proxy*>(p));
+    }
+    void operator()(zwlr_layer_surface_v1* p) const { zwlr_layer_surface_v1_destroy(p); }
     void operator()(wl_keyboard* p) const {
         if (wl_keyboard_get_version(p) >= WL_KEYBOARD_RELEASE_SINCE_VERSION)
             wl_keyboard_release(p);
@@ -77,6 +86,8 @@ using WpViewporter = WaylandHandle<wp_viewporter>;
 using WpViewport = WaylandHandle<wp_viewport>;
 using FractionalScaleManager = WaylandHandle<wp_fractional_scale_manager_v1>;
 using FractionalScale = WaylandHandle<wp_fractional_scale_v1>;
+using LayerShell = WaylandHandle<zwlr_layer_shell_v1>;
+using LayerSurface = WaylandHandle<zwlr_layer_surface_v1>;
 
 // A listener's entry for an event the host has no use for.
 template <typename... Args>

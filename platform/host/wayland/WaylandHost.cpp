@@ -2,25 +2,32 @@
 
 #include <algorithm>
 
+#include "host/wayland/WaylandLayerOutputs.h"
 #include "host/wayland/WaylandModule.h"
 
 namespace toolbox {
 
-std::unique_ptr<Host> WaylandHost::open(std::string& cause) {
+std::unique_ptr<Host> WaylandHost::open(const StartOptions& options, std::string& cause) {
     auto poller = std::make_unique<Poller>();
     auto wayland = WaylandConnection::open(*poller, cause);
     if (!wayland) return nullptr;
     std::unique_ptr<WaylandHost> host(new WaylandHost(std::move(poller), std::move(wayland)));
-    if (!host->start(cause)) return nullptr;
+    if (!host->start(options, cause)) return nullptr;
     return host;
 }
 
-bool WaylandHost::start(std::string& cause) {
-    window_ = WaylandWindow::make(*wayland_, inputs_, cause);
+bool WaylandHost::start(const StartOptions& options, std::string& cause) {
+    std::optional<WaylandLayerPlace> layer;
+    if (options.layer != ShellLayer::none) {
+        layer = layerPlace(*wayland_, options, cause);
+        if (!layer) return false;
+    }
+    window_ = WaylandWindow::make(*wayland_, inputs_, layer, cause);
     if (!window_) return false;
     picture_ = std::make_unique<WaylandPicture>(*wayland_, *window_);
     if (WlSeat seat = wayland_->bindSeat()) seat_ = std::make_unique<WaylandSeat>(std::move(seat), keyboard_, inputs_);
-    inhibit_ = ScreenSaverInhibit::whileShowing(*poller_);
+    // A screen saver's or a wallpaper's surface holds nothing off.
+    if (!layer) inhibit_ = ScreenSaverInhibit::whileShowing(*poller_);
     wayland_->flush();
     return true;
 }
@@ -96,6 +103,6 @@ void WaylandHost::restore() {
 }  // namespace toolbox
 
 extern "C" __attribute__((visibility("default"))) std::unique_ptr<toolbox::Host> toolbox_open_wayland_host(
-    std::string& cause) {
-    return toolbox::WaylandHost::open(cause);
+    const toolbox::StartOptions& options, std::string& cause) {
+    return toolbox::WaylandHost::open(options, cause);
 }

@@ -1,5 +1,5 @@
 // The host on a Wayland compositor, spoken to through libwayland-client: one full-screen
-// xdg-shell toplevel, ports' pixels in wl_shm buffers that are attached as they are whenever
+// xdg-shell toplevel, or a layer of one output (--overlay, --background), ports' pixels in wl_shm buffers that are attached as they are whenever
 // one of them holds the whole picture, keys through xkbcommon.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "core/StartOptions.h"
 #include "host/Host.h"
 #include "host/Keyboard.h"
 #include "host/ScreenSaverInhibit.h"
@@ -21,7 +22,7 @@ namespace toolbox {
 
 class WaylandHost final : public Host {
 public:
-    static std::unique_ptr<Host> open(std::string& cause);
+    static std::unique_ptr<Host> open(const StartOptions& options, std::string& cause);
 
     int screenWidth() const override { return window_ ? window_->width() : 0; }
     int screenHeight() const override { return window_ ? window_->height() : 0; }
@@ -39,7 +40,7 @@ public:
 private:
     WaylandHost(std::unique_ptr<Poller> poller, std::unique_ptr<WaylandConnection> wayland)
         : poller_(std::move(poller)), wayland_(std::move(wayland)) {}
-    bool start(std::string& cause);
+    bool start(const StartOptions& options, std::string& cause);
 
     // Declared first, so that they go last, after every object made on them.
     std::unique_ptr<Poller> poller_;

@@ -9,20 +9,18 @@
 namespace toolbox {
 
 std::unique_ptr<WaylandWindow> WaylandWindow::make(WaylandConnection& wayland, std::deque<HostInput>& inputs,
-                                                   std::string& cause) {
+                                                   std::optional<WaylandLayerPlace> layer, std::string& cause) {
     std::unique_ptr<WaylandWindow> window(new WaylandWindow(wayland, inputs));
-    if (!window->create(cause)) return nullptr;
+    if (!window->create(layer, cause)) return nullptr;
     return window;
 }
 
-bool WaylandWindow::create(std::string& cause) {
+void WaylandWindow::makeToplevel() {
     static constexpr xdg_surface_listener kSurface{.configure = configureSurface};
     static constexpr xdg_toplevel_listener kToplevel{.configure = configureToplevel,
                                                      .close = close,
                                                      .configure_bounds = ignoreEvent<xdg_toplevel*, int32_t, int32_t>,
                                                      .wm_capabilities = ignoreEvent<xdg_toplevel*, wl_array*>};
-    surface_.reset(wl_compositor_create_surface(wayland_.compositor()));
-    damageBuffer_ = wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
     xdgSurface_.reset(xdg_wm_base_get_xdg_surface(wayland_.shell(), surface_.get()));
     xdg_surface_add_listener(xdgSurface_.get(), &kSurface, this);
     toplevel_.reset(xdg_surface_get_toplevel(xdgSurface_.get()));
@@ -31,13 +29,25 @@ bool WaylandWindow::create(std::string& cause) {
     xdg_toplevel_set_app_id(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_title(toplevel_.get(), program_invocation_short_name);
     xdg_toplevel_set_fullscreen(toplevel_.get(), nullptr);
+    if (auto* manager = wayland_.idleInhibitManager())
+        idleInhibitor_.reset(zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface_.get()));
+}
+
+bool WaylandWindow::create(std::optional<WaylandLayerPlace> layer, std::string& cause) {
+    surface_.reset(wl_compositor_create_surface(wayland_.compositor()));
+    damageBuffer_ = wl_surface_get_version(surface_.get()) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+    if (layer)
+        layerSurface_ = std::make_unique<WaylandLayerSurface>(
+            wayland_.layerShell(), surface_.get(), *layer,
+            [this](uint32_t serial, int width, int height) { configured(serial, width, height); },
+            [this] { inputs_.push_back(QuitRequest{}); });
+    else
+        makeToplevel();
     surfaceScale_ = std::make_unique<WaylandSurfaceScale>(wayland_, surface_.get(), [this] { rescaled(); });
     feedback_ = std::make_unique<WaylandFrameFeedback>(wayland_, surface_.get(), [this] {
         commit(held_);
         wayland_.flush();
     });
-    if (auto* manager = wayland_.idleInhibitManager())
-        idleInhibitor_.reset(zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface_.get()));
     // Committed without a buffer: the compositor answers with the first configure, and nothing
     // shows until the first present attaches one.
     wl_surface_commit(surface_.get());
@@ -58,6 +68,7 @@ WaylandWindow::~WaylandWindow() {
     feedback_.reset();
     surfaceScale_.reset();
     idleInhibitor_.reset();
+    layerSurface_.reset();
     toplevel_.reset();
     xdgSurface_.reset();
     surface_.reset();
@@ -69,24 +80,35 @@ void WaylandWindow::configureToplevel(void* data, xdg_toplevel*, int32_t width, 
     w.proposedWidth_ = width, w.proposedHeight_ = height;
 }
 
-void WaylandWindow::configureSurface(void* data, xdg_surface* surface, uint32_t serial) {
+void WaylandWindow::configureSurface(void* data, xdg_surface*, uint32_t serial) {
     auto& w = *static_cast<WaylandWindow*>(data);
+    w.configured(serial, w.proposedWidth_, w.proposedHeight_);
+}
+
+void WaylandWindow::configured(uint32_t serial, int width, int height) {
     // 0 x 0 leaves the size to us: the output's, as the window is full screen.
-    int width = w.proposedWidth_ > 0 ? w.proposedWidth_ : w.wayland_.outputs().firstWidth();
-    int height = w.proposedHeight_ > 0 ? w.proposedHeight_ : w.wayland_.outputs().firstHeight();
-    if (width <= 0 || height <= 0) width = w.width_, height = w.height_;
-    if (!w.configured_) {
-        w.configured_ = true;
-        w.width_ = width, w.height_ = height;
-        xdg_surface_ack_configure(surface, serial);
+    if (width <= 0) width = wayland_.outputs().firstWidth();
+    if (height <= 0) height = wayland_.outputs().firstHeight();
+    if (width <= 0 || height <= 0) width = width_, height = height_;
+    if (!configured_) {
+        configured_ = true;
+        width_ = width, height_ = height;
+        acknowledge(serial);
         return;
     }
-    if (!w.pending_ && width == w.width_ && height == w.height_) {
-        xdg_surface_ack_configure(surface, serial);
+    if (!pending_ && width == width_ && height == height_) {
+        acknowledge(serial);
         return;
     }
-    w.pending_ = Pending{serial, width, height};
-    w.inputs_.push_back(ScreenChange{width, height});
+    pending_ = Pending{serial, width, height};
+    inputs_.push_back(ScreenChange{width, height});
+}
+
+void WaylandWindow::acknowledge(uint32_t serial) {
+    if (layerSurface_)
+        layerSurface_->acknowledge(serial);
+    else
+        xdg_surface_ack_configure(xdgSurface_.get(), serial);
 }
 
 void WaylandWindow::rescaled() {
@@ -101,7 +123,7 @@ void WaylandWindow::rescaled() {
 void WaylandWindow::takeScreen() {
     scale_ = preferredScale_;
     if (!pending_) return;
-    xdg_surface_ack_configure(xdgSurface_.get(), pending_->serial);
+    acknowledge(pending_->serial);
     width_ = pending_->width, height_ = pending_->height;
     pending_.reset();
 }

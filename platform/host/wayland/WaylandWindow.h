@@ -1,6 +1,8 @@
 // The one full-screen toplevel: its surface, how it presents itself to the compositor (app id,
 // title, full screen on the output the compositor picks), its size as the compositor configures
-// it, the compositor's close, and the idle inhibitor while it shows.
+// it, the compositor's close, and the idle inhibitor while it shows. Or, in a place on the
+// layer shell, the surface as a layer of an output (WaylandLayerSurface), which holds nothing
+// off: a screen saver's or a wallpaper's is no reason to keep the session awake.
 #pragma once
 
 #include <pixman.h>
@@ -17,6 +19,7 @@
 #include "host/FrameClock.h"
 #include "host/Host.h"
 #include "host/wayland/WaylandConnection.h"
+#include "host/wayland/WaylandLayerSurface.h"
 #include "quickdraw/Scale.h"
 
 namespace toolbox {
@@ -128,7 +131,7 @@ public:
     // Waits for the first configure, which gives the main screen's size; null with the reason
     // when it does not come. News of a later size, and the compositor's close, go to `inputs`.
     static std::unique_ptr<WaylandWindow> make(WaylandConnection& wayland, std::deque<HostInput>& inputs,
-                                               std::string& cause);
+                                               std::optional<WaylandLayerPlace> layer, std::string& cause);
     ~WaylandWindow();
     WaylandWindow(const WaylandWindow&) = delete;
     WaylandWindow& operator=(const WaylandWindow&) = delete;
@@ -159,7 +162,11 @@ public:
 
 private:
     WaylandWindow(WaylandConnection& wayland, std::deque<HostInput>& inputs) : wayland_(wayland), inputs_(inputs) {}
-    bool create(std::string& cause);
+    bool create(std::optional<WaylandLayerPlace> layer, std::string& cause);
+    void makeToplevel();
+    // A configure of the role, toplevel or layer: 0 leaves that dimension to us.
+    void configured(uint32_t serial, int width, int height);
+    void acknowledge(uint32_t serial);
     static void configureToplevel(void* window, xdg_toplevel*, int32_t width, int32_t height, wl_array* states);
     static void configureSurface(void* window, xdg_surface* surface, uint32_t serial);
     static void close(void* window, xdg_toplevel*);
@@ -172,6 +179,7 @@ private:
     WlSurface surface_;
     XdgSurface xdgSurface_;
     XdgToplevel toplevel_;
+    std::unique_ptr<WaylandLayerSurface> layerSurface_;
     IdleInhibitor idleInhibitor_;
     // These go before the surface they ask about.
     std::unique_ptr<WaylandFrameFeedback> feedback_;

@@ -40,7 +40,7 @@ Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("
 
 }  // namespace
 
-std::unique_ptr<Host> X11Host::open(std::string& cause) {
+std::unique_ptr<Host> X11Host::open(const std::optional<HandedWindow>& handed, std::string& cause) {
     // Made first, so that the quit signals wait for the poller from here on: one that comes
     // while the server keeps start-up waiting ends it through the deadline's ticks.
     std::unique_ptr<X11Host> host(new X11Host());
@@ -48,20 +48,19 @@ std::unique_ptr<Host> X11Host::open(std::string& cause) {
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
     const StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
     host->x_ = X11Connection::open(host->poller_, cause);
-    if (!host->x_ || !host->start(std::getenv("BARSLIDE_WINDOW"), cause)) return nullptr;
+    if (!host->x_ || !host->start(handed, cause)) return nullptr;
     return host;
 }
 
-bool X11Host::start(const char* handed, std::string& cause) {
-    const bool own = !handed || !*handed;
+bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& cause) {
+    const bool own = !handed;
     startExtensions(own);
     if (own) {
         monitor_ = mainMonitor(*x_, hasMonitors_);
         window_ = X11Window::make(*x_, monitor_, cause);
     } else {
-        // "root" or the id as the process's start wrote it, in decimal.
-        const xcb_window_t id = std::string_view(handed) == "root" ? x_->screen()->root
-                                                                  : xcb_window_t(std::strtoul(handed, nullptr, 10));
+        const auto* given = std::get_if<uint32_t>(&*handed);
+        const xcb_window_t id = given ? xcb_window_t(*given) : x_->screen()->root;
         window_ = X11Window::adopt(*x_, id, monitor_, cause);
         // Its owner mapped it, or will: the exposure that then comes shows the frame again.
         mapSeen_ = true;

@@ -1,6 +1,6 @@
 // The host on an X server, spoken to through xcb: a full-screen window on the main monitor,
 // pixels presented straight from the ports' shared memory (at the display's refresh, where the
-// server has Present), keys through xkbcommon. Or, where BARSLIDE_WINDOW names one, a window
+// server has Present), keys through xkbcommon. Or, where the command line names one, a window
 // another program handed over (a screen saver's, or the root): the main screen is then that
 // window, and the host maps, raises, grabs and holds off nothing.
 #pragma once
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/StartOptions.h"
 #include "host/Host.h"
 #include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
@@ -26,7 +27,8 @@ namespace toolbox {
 
 class X11Host final : public Host {
 public:
-    static std::unique_ptr<Host> open(std::string& cause);
+    // Into `handed` when another program handed a window over, else into a window of our own.
+    static std::unique_ptr<Host> open(const std::optional<HandedWindow>& handed, std::string& cause);
 
     int screenWidth() const override { return scale_.pointsCovering(width_); }
     int screenHeight() const override { return scale_.pointsCovering(height_); }
@@ -49,8 +51,7 @@ public:
 
 private:
     X11Host() = default;
-    // Into the window HANDED names ("root" or an id), or into one of our own when it is null.
-    bool start(const char* handed, std::string& cause);
+    bool start(const std::optional<HandedWindow>& handed, std::string& cause);
     void startExtensions(bool suspendScreenSaver);
     [[noreturn]] void windowGone();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
