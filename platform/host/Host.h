@@ -77,8 +77,9 @@ public:
         present(source, x, y, boxes);
     }
     // A present of changes told apart by what the source's colours are known to be: each of
-    // `fills` is all its pixel in the source, and `pixels` are the rest. Together they cover
-    // `boxes`, which are what presentChanges() would be given.
+    // `fills` is all its pixel (x8r8g8b8) in the source, and `pixels` are the rest (which may
+    // overlap the fills, never leave a part out). Together they cover `boxes`, as far as those
+    // lie on the source: what presentChanges() would be given.
     struct SortedChanges {
         std::span<const pixman_box32_t> boxes;
         std::span<const FilledBox> fills;
