@@ -18,7 +18,8 @@ constexpr size_t kRecordLimit = 4096;
 // Fresh pages, the pixels' last byte right before one mapped with no access.
 class GuardedPixels final : public PixelBuffer {
 public:
-    GuardedPixels(int width, int height) {
+    // `written`, when given, counts the pixels drawings say they write.
+    GuardedPixels(int width, int height, std::shared_ptr<int64_t> written = nullptr) : written_(std::move(written)) {
         const size_t page = size_t(sysconf(_SC_PAGESIZE));
         const size_t bytes = size_t(std::max(width, 0)) * size_t(std::max(height, 0)) * 4;
         const size_t used = (bytes + page - 1) / page * page;
@@ -42,9 +43,14 @@ public:
     GuardedPixels& operator=(const GuardedPixels&) = delete;
 
     pixman_image_t* drawable() override { return image_.get(); }
+    pixman_image_t* drawable(const pixman_box32_t& area, Drawing) override {
+        if (written_ && !isEmpty(area)) *written_ += int64_t(area.x2 - area.x1) * (area.y2 - area.y1);
+        return image_.get();
+    }
     pixman_image_t* image() const override { return image_.get(); }
 
 private:
+    std::shared_ptr<int64_t> written_;
     void* memory_ = nullptr;
     size_t size_ = 0;
     PixmanImage image_;
@@ -62,7 +68,17 @@ void HeadlessHost::makeScreen(int width, int height, Scale scale) {
 
 std::unique_ptr<PixelBuffer> HeadlessHost::allocate(int width, int height) {
     ++allocated_;
-    return std::make_unique<GuardedPixels>(width, height);
+    return std::make_unique<GuardedPixels>(width, height, written_);
+}
+
+void HeadlessHost::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    // The screen takes the pixels of every box, so that what it shows proves the source's
+    // pixels right; the record keeps how the changes were told apart.
+    const size_t before = presentCount_;
+    Host::presentSorted(source, x, y, changes);
+    if (!recording_ || presentCount_ == before || presents_.empty() || presents_.back().source != &source) return;
+    presents_.back().fills.assign(changes.fills.begin(), changes.fills.end());
+    presents_.back().pixels.assign(changes.pixels.begin(), changes.pixels.end());
 }
 
 void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
@@ -83,7 +99,7 @@ void HeadlessHost::present(PixelBuffer& source, int x, int y, std::span<const pi
     pixman_box32_t e = boxes.front();
     for (const auto& b : boxes) e = hull(e, b);
     if (presents_.size() == kRecordLimit) presents_.pop_front();
-    presents_.push_back(Present{&source, now_, e, {boxes.begin(), boxes.end()}, frameMoment_});
+    presents_.push_back(Present{&source, now_, e, {boxes.begin(), boxes.end()}, frameMoment_, {}, {}});
 }
 
 std::optional<HostInput> HeadlessHost::waitInput(std::optional<Instant> deadline) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "host/Host.h"
@@ -21,6 +22,10 @@ public:
         std::vector<pixman_box32_t> boxes;
         // The frame it belongs to (`beginFrame`), none outside a frame.
         std::optional<Instant> frame;
+        // Of a present of sorted changes (presentSorted), the boxes of one colour and the
+        // boxes of other pixels; both empty otherwise.
+        std::vector<FilledBox> fills;
+        std::vector<pixman_box32_t> pixels;
     };
 
     // A screen of width x height points at `scale`: its pixels, where presents land, are
@@ -34,6 +39,7 @@ public:
     // The screen starts black, as an X window with a black background does.
     std::optional<uint32_t> background() const override { return kBlackPixel; }
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override { frameMoment_ = moment; }
     void endFrame() override { frameMoment_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
@@ -63,6 +69,9 @@ public:
     void clearPresents() { presents_.clear(); }
     void setRecording(bool on) { recording_ = on; }
     size_t presentCount() const { return presentCount_; }
+    // Pixels written into the buffers this host allocated, as the drawings that write them
+    // say (PixelBuffer::drawable with an area), since it was made.
+    int64_t pixelsWritten() const { return *written_; }
 
 private:
     // A black screen of that many points at that scale.
@@ -83,6 +92,8 @@ private:
     bool recording_ = true;
     size_t presentCount_ = 0;
     size_t allocated_ = 0;
+    // Shared with the buffers, which may outlive the host.
+    std::shared_ptr<int64_t> written_ = std::make_shared<int64_t>(0);
 };
 
 }  // namespace toolbox

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/ErrorLine.h"
+#include "quickdraw/Box.h"
 #include "quickdraw/PixelBuffer.h"
 #include "quickdraw/Scale.h"
 
@@ -74,6 +75,22 @@ public:
     // the source's own, as it is, though more of it was written than changed.
     virtual void presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
         present(source, x, y, boxes);
+    }
+    // A present of changes told apart by what the source's colours are known to be: each of
+    // `fills` is all its pixel (x8r8g8b8) in the source, and `pixels` are the rest (which may
+    // overlap the fills, never leave a part out). Together they cover `boxes`, as far as those
+    // lie on the source: what presentChanges() would be given.
+    struct SortedChanges {
+        std::span<const pixman_box32_t> boxes;
+        std::span<const FilledBox> fills;
+        std::span<const pixman_box32_t> pixels;
+    };
+    // presentChanges(), with the changes told apart. A host that can have the display fill a
+    // box with one colour (a request that carries no pixels) may send `fills` that way and
+    // take only `pixels` from the source; the source's pixels are right everywhere all the
+    // same. By default every box goes as pixels.
+    virtual void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+        presentChanges(source, x, y, changes.boxes);
     }
     // The colour the main screen shows of itself where nothing has been presented: when it
     // first shows, and where the display lost what it showed (an Exposure). An X window's

@@ -4,11 +4,18 @@
 #include <pixman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "ToolboxTypes.h"
 
 namespace toolbox {
+
+// A box all of one pixel.
+struct FilledBox {
+    pixman_box32_t box;
+    uint32_t pixel;
+};
 
 inline bool isEmpty(const pixman_box32_t& b) { return b.x2 <= b.x1 || b.y2 <= b.y1; }
 

@@ -12,14 +12,13 @@
 #include <span>
 #include <vector>
 
+#include "quickdraw/Box.h"
+
 namespace toolbox {
 
 class ColourMap {
 public:
-    struct Tile {
-        pixman_box32_t box;
-        uint32_t pixel;
-    };
+    using Tile = FilledBox;
     static constexpr size_t kMostTiles = 32;
 
     ColourMap();

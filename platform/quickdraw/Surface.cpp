@@ -34,12 +34,16 @@ std::array<pixman_box32_t, 4> around(const pixman_box32_t& from, const pixman_bo
 
 // Boxes worked on at once: a frame's few, with room for each to be cut in four.
 constexpr size_t kMostPieces = 64;
+// Fills that wait at once: a frame's few. A drawing of many (a rounded rectangle, row by row)
+// has them written as their room runs out.
+constexpr size_t kMostWaiting = 32;
 
 }  // namespace
 
 Surface::Surface(std::unique_ptr<PixelBuffer> buffer) : buffer_(std::move(buffer)) {
     pieces_.reserve(4 * kMostPieces);
     scratch_.reserve(4 * kMostPieces);
+    waiting_.reserve(kMostWaiting);
 }
 
 Surface::Surface(std::unique_ptr<PixelBuffer> buffer, uint32_t pixel) : Surface(std::move(buffer)) {
@@ -53,6 +57,8 @@ Surface::Surface(int width, int height, uint32_t pixel)
 
 uint32_t Surface::pixel(int x, int y) const {
     if (!contains(bounds(), x, y)) return kBlackPixel;
+    for (auto w = waiting_.rbegin(); w != waiting_.rend(); ++w)
+        if (contains(w->box, x, y)) return w->pixel | 0xFF000000u;
     if (contains(unwritten_, x, y)) return unwrittenPixel_ | 0xFF000000u;
     const auto* bits = pixman_image_get_data(buffer_->image());
     const int stride = pixman_image_get_stride(buffer_->image()) / 4;
@@ -60,13 +66,14 @@ uint32_t Surface::pixel(int x, int y) const {
 }
 
 std::optional<uint32_t> Surface::solid() const {
-    if (isEmpty(bounds()) || !covers(unwritten_, bounds())) return std::nullopt;
+    if (isEmpty(bounds()) || !covers(unwritten_, bounds()) || !waiting_.empty()) return std::nullopt;
     return unwrittenPixel_;
 }
 
 PixelBuffer& Surface::readable() {
     // A host may read more than it is given (a Wayland compositor shows a whole buffer), so
     // all of the memory is brought up to date, not just the part presented.
+    settle();
     if (!isEmpty(unwritten_) && !isBlack(unwrittenPixel_)) {
         write(unwritten_, unwrittenPixel_);
         unwritten_ = {0, 0, 0, 0};
@@ -92,6 +99,29 @@ void Surface::claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing) {
     unwritten_ = isEmpty(*kept) ? pixman_box32_t{0, 0, 0, 0} : *kept;
 }
 
+void Surface::settle() {
+    if (waiting_.empty()) return;
+    // Each fill writes what no later one covers and what is not its colour already. Where the
+    // cutting runs out of room, a fill writes more than that: in this order, the later ones
+    // still write over it, and colours_ is kept true of the memory as it goes.
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        const FilledBox& f = waiting_[i];
+        pieces_.assign(1, f.box);
+        for (size_t later = i + 1; later < waiting_.size() && !pieces_.empty(); ++later)
+            subtractBox(pieces_, waiting_[later].box, scratch_);
+        colours_.removeColour(f.pixel, pieces_, scratch_);
+        for (const auto& piece : pieces_) {
+            claim(piece, PixelBuffer::Drawing::replace);
+            write(piece, f.pixel);
+            colours_.paint(piece, f.pixel);
+        }
+    }
+    // Now every box is its fill's colour where no later one lies over it: known whole, as
+    // the fills came, rather than as the pieces written.
+    for (const auto& f : waiting_) colours_.paint(f.box, f.pixel);
+    waiting_.clear();
+}
+
 void Surface::write(const pixman_box32_t& part, uint32_t pixel) {
     pixman_image_t* target = buffer_->drawable(part, PixelBuffer::Drawing::replace);
     pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, part.x1, part.y1,
@@ -112,6 +142,7 @@ void Surface::localPieces(std::span<const pixman_box32_t> area, int x, int y) {
 
 std::span<const pixman_box32_t> Surface::changes(std::span<const pixman_box32_t> area, int x, int y,
                                                  std::vector<pixman_box32_t>& changed) {
+    settle();
     localPieces(area, x, y);
     colours_.removeSame(taken_, pieces_, scratch_);
     changed.clear();
@@ -121,6 +152,7 @@ std::span<const pixman_box32_t> Surface::changes(std::span<const pixman_box32_t>
 }
 
 void Surface::taken(std::span<const pixman_box32_t> area, int x, int y) {
+    settle();
     for (const auto& b : area) taken_.take(colours_, intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds()));
 }
 
@@ -128,19 +160,16 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel) {
     const pixman_box32_t part = intersection(box, bounds());
     if (isEmpty(part)) return;
     if (covers(part, bounds()) && covers(unwritten_, bounds())) {
+        // Nothing waiting was written, and this covers all of it.
+        waiting_.clear();
         unwrittenPixel_ = pixel;
         colours_.paint(part, pixel);
         return;
     }
-    // What is that colour already (a frame's black over the black between the bars, a
-    // never-written part of that colour) is left as it is.
-    pieces_.assign(1, part);
-    colours_.removeColour(pixel, pieces_, scratch_);
-    colours_.paint(part, pixel);
-    for (const auto& piece : pieces_) {
-        claim(piece, PixelBuffer::Drawing::replace);
-        write(piece, pixel);
-    }
+    // A waiting fill this one covers would never show.
+    std::erase_if(waiting_, [&](const FilledBox& w) { return covers(part, w.box); });
+    if (waiting_.size() == kMostWaiting) settle();
+    waiting_.push_back({part, pixel});
 }
 
 void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip) {
@@ -153,7 +182,9 @@ void Surface::fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip
     }
 }
 
-void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int y) {
+void Surface::copy(Surface& source, const pixman_box32_t& from, int x, int y) {
+    source.settle();
+    settle();
     const int64_t dx = int64_t(x) - from.x1, dy = int64_t(y) - from.y1;
     const pixman_box32_t to = intersection(shifted(intersection(from, source.bounds()), dx, dy), bounds());
     if (isEmpty(to)) return;
@@ -176,7 +207,28 @@ void Surface::copy(const Surface& source, const pixman_box32_t& from, int x, int
     if (!isEmpty(unwritten) && !isBlack(source.unwrittenPixel_)) write(unwritten, source.unwrittenPixel_);
 }
 
+void Surface::sort(std::span<const pixman_box32_t> boxes, int x, int y, std::vector<FilledBox>& fills,
+                   std::vector<pixman_box32_t>& pixels) {
+    settle();
+    fills.clear();
+    pixels.clear();
+    for (const auto& b : boxes) {
+        const pixman_box32_t local = intersection(shifted(b, -int64_t(x), -int64_t(y)), bounds());
+        if (isEmpty(local)) continue;
+        pieces_.assign(1, local);
+        // The map's boxes are disjoint: each part of `local` is in one fill at most.
+        for (const auto& tile : colours_.tiles()) {
+            const pixman_box32_t part = intersection(tile.box, local);
+            if (isEmpty(part)) continue;
+            fills.push_back({shifted(part, x, y), tile.pixel});
+            subtractBox(pieces_, tile.box, scratch_);
+        }
+        for (const auto& piece : pieces_) pixels.push_back(shifted(piece, x, y));
+    }
+}
+
 pixman_image_t* Surface::drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing) {
+    settle();
     pixman_box32_t part = intersection(area, bounds());
     if (isEmpty(part)) part = {0, 0, 0, 0};
     colours_.forget(part);

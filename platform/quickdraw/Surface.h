@@ -1,5 +1,7 @@
 // A rectangle of x8r8g8b8 pixels: a port's buffer or the screen's composing surface. Every
-// drawing is clipped to the surface: what lies outside it is left out, never written.
+// drawing is clipped to the surface: what lies outside it is left out, never written. Fills
+// wait, as boxes, until the pixels are next read (a copy, text, a present): each pixel is then
+// written once, with its last fill's colour, and not at all where it holds that already.
 #pragma once
 
 #include <pixman.h>
@@ -47,17 +49,25 @@ public:
     // `area` (placed as for changes()) is taken as it is now: the display shows it.
     void taken(std::span<const pixman_box32_t> area, int x, int y);
 
+    // Of `boxes` (placed as for changes()) as far as they lie inside the surface, the parts
+    // known to be one colour each, into `fills` in the same place, and the rest into `pixels`
+    // (which may overlap the fills where the boxes are too many to cut).
+    void sort(std::span<const pixman_box32_t> boxes, int x, int y, std::vector<FilledBox>& fills,
+              std::vector<pixman_box32_t>& pixels);
+
     // Fills what of the box lies inside the surface. Only what was not that colour is written.
     void fill(const pixman_box32_t& box, uint32_t pixel);
     // Fills what of the box lies inside both `clip` and the surface.
     void fill(const pixman_box32_t& box, uint32_t pixel, const Region& clip);
     // Copies a box of `source` to (x, y) here, as far as it lies inside both surfaces.
-    void copy(const Surface& source, const pixman_box32_t& from, int x, int y);
+    void copy(Surface& source, const pixman_box32_t& from, int x, int y);
     // The pixels to draw into, for drawings other than these (text), which change only what
     // of `area` lies inside the surface.
     pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
 
 private:
+    // Writes the fills waiting.
+    void settle();
     // The drawing about to change `part` (inside the surface) no longer finds it unwritten.
     void claim(const pixman_box32_t& part, PixelBuffer::Drawing drawing);
     void write(const pixman_box32_t& part, uint32_t pixel);
@@ -72,6 +82,9 @@ private:
     ColourMap colours_, taken_;
     // Room for the boxes being worked on, made once.
     std::vector<pixman_box32_t> pieces_, scratch_;
+    // The fills not written yet, in the order they came, none inside a later one. colours_
+    // knows the pixels as they are in memory, without these.
+    std::vector<FilledBox> waiting_;
     // A part of the buffer never written since it was made: its memory is still black, and
     // every pixel there is `unwrittenPixel_`. A new port is one colour all over, and a
     // screen-sized port filled black and presented a band at a time is never written where

@@ -18,6 +18,8 @@ Compositor::Compositor(Host& host, Screen& screen, WindowManager& windows)
     windows_.reportTo(*this);
     // A frame's changes are a few boxes: room for them from the start, kept from frame to frame.
     changed_.reserve(32);
+    fills_.reserve(64);
+    pixelBoxes_.reserve(64);
 }
 
 const Region& Compositor::screenArea() {
@@ -131,9 +133,11 @@ void Compositor::present(Window& window, const Region& area, Presenting what) {
         pixels.taken(boxes, x, y);
     if (!boxes.empty()) {
         try {
-            if (what == Presenting::changes)
-                host_.presentChanges(pixels.readable(), x, y, boxes);
-            else
+            if (what == Presenting::changes) {
+                PixelBuffer& source = pixels.readable();
+                pixels.sort(boxes, x, y, fills_, pixelBoxes_);
+                host_.presentSorted(source, x, y, {boxes, fills_, pixelBoxes_});
+            } else
                 host_.present(pixels.readable(), x, y, boxes);
         } catch (const std::bad_alloc&) {
             // A host may compose in a buffer of its own, made when first needed.

@@ -67,6 +67,9 @@ private:
     Region flushed_;
     Region scratch_;
     std::vector<pixman_box32_t> deviceBoxes_, changed_;
+    // The changes told apart (Surface::sort), kept from frame to frame too.
+    std::vector<FilledBox> fills_;
+    std::vector<pixman_box32_t> pixelBoxes_;
     // The one colour all of the screen shows, while it shows one: at first the host's
     // background, until something else is presented.
     std::optional<uint32_t> uniform_;

@@ -41,7 +41,7 @@ TEST(DrawingArea, EachDrawingNamesItsAreaAndWhetherItReplacesThePixels) {
     auto buffer = std::make_unique<RecordingPixels>();
     RecordingPixels& pixels = *buffer;
     toolbox::Surface surface(std::move(buffer));
-    const toolbox::Surface source(8, 8, toolbox::kWhitePixel);
+    toolbox::Surface source(8, 8, toolbox::kWhitePixel);
 
     surface.fill({1, 2, 10, 20}, toolbox::kBlackPixel);
     surface.copy(source, {0, 0, 4, 3}, 30, 40);

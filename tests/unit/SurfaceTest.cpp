@@ -119,9 +119,11 @@ TEST(UnwrittenPixels, ABlackPortIsWrittenOnlyWhereItIsNotBlack) {
     EXPECT_EQ(port.pixel(125, 500), kWhitePixel);
     EXPECT_EQ(port.pixel(1919, 1079), kBlackPixel);
     port.fill({0, 0, 400, 1080}, kBlackPixel);  // the next frame clears the last one's band
+    port.readable();
     EXPECT_EQ(pixelsIn(written), 2 * 4 * 50 * 1080) << "the bars only: the rest is black";
     // An update after a screen change erases the whole port: black already.
     port.fill({0, 0, 1920, 1080}, kBlackPixel);
+    port.readable();
     EXPECT_EQ(pixelsIn(written), 2 * 4 * 50 * 1080);
     EXPECT_EQ(port.pixel(125, 500), kBlackPixel);
 }
@@ -133,7 +135,7 @@ TEST(UnwrittenPixels, AnotherColourIsWrittenOnceBeforeAHostReadsIt) {
     const auto& written = buffer->written;
     Surface port(std::move(buffer), kWhitePixel);
     port.fill({0, 0, 8, 32}, kRed);
-    EXPECT_EQ(pixelsIn(written), 8 * 32) << "the rest stays white unwritten";
+    EXPECT_TRUE(written.empty()) << "a fill waits for the pixels to be read";
     const pixman_image_t* image = port.readable().image();
     EXPECT_EQ(pixelsIn(written), 64 * 32);
     const auto* bits = pixman_image_get_data(const_cast<pixman_image_t*>(image));
