@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package `make package` makes, and `make install` from a build folder: the files
 # each holds, the program's hardening in each, stripped and without the compiler's note,
-# `make uninstall` taking back all it put, the desktop entry (which starts the installed program
+# `make uninstall` taking back all it put, the installed program's overlay on sway
+# (installed_overlay.sh), the desktop entry (which starts the installed program
 # with an empty PATH), the AppStream metainfo, the manual page, the icon and the changelog.
 # (The source package, lintian's verdict and the builds' sameness: source_package.sh.)
 # Usage: package.sh BUILD_DIR VERSION SOURCE_DIR
@@ -110,6 +111,11 @@ make_in_build uninstall
 left=$(cd "$stage" && find . -mindepth 1 | sed 's|^\./||' | sort)
 same_files "the stage after make uninstall" "$left" "$(printf '%s\n' opt opt/barslide opt/barslide/share opt/barslide/share/man)"
 finds_module "the packaged program" "$root/usr/games/barslide"
+# The installed program as swayidle runs it, on a headless sway: this .deb, not one made again.
+overlay_status=0
+overlay=$(bash "$(dirname "$0")/installed_overlay.sh" "$deb" 2>&1) || overlay_status=$?
+[ "$overlay_status" -eq 0 ] || [ "$overlay_status" -eq 77 ] || fail "the installed overlay: $overlay"
+echo "$overlay"
 share=$root/usr/share
 
 # A menu starts the desktop entry as gio does, whatever PATH holds (root's has no /usr/games):
