@@ -56,7 +56,9 @@ TEST(KeymapFile, ReadOnlyAsFarAsTheFileHolds) {
         const auto text = readKeymapFile(file.fd, row.announced, cause);
         // Compared, not printed: a keymap may be megabytes long.
         ASSERT_EQ(text.has_value(), row.text.has_value());
-        if (text) EXPECT_TRUE(*text == *row.text) << "read " << text->size() << " bytes";
+        if (text) {
+            EXPECT_TRUE(*text == *row.text) << "read " << text->size() << " bytes";
+        }
         EXPECT_EQ(cause, row.cause);
     }
     int ends[2];
