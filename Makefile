@@ -52,7 +52,7 @@ test: deps-test
 	        if [ -n "$$counts" ]; then \
 	            set -- $$counts; passed=$$((passed + $$2 - $$1)); failed=$$((failed + $$1)); \
 	            said="$$(($$2 - $$1)) passed, $$1 failed"; \
-	        else said="no tests ran"; fi; \
+	        else status=1; said="no tests ran"; fi; \
 	        [ "$$(cat $$results/rc)" = 0 ] || { status=1; [ -n "$$counts" ] || said="$$said (ctest failed)"; }; \
 	    else status=1; said="not built"; fi; \
 	    line="$${line:+$$line; }$$pass: $$said"; \
