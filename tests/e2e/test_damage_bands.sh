@@ -35,7 +35,8 @@ frames bands "$SCRATCH/damage.log" $WIDTH $HEIGHT $FRAMES || {
 # A frame at the turn drawn twice changes nothing the second time: no update shows it, only
 # the time it took. The frames before and after the turn (at frame 62, i = 930) keep one
 # schedule, each 50 ms after the last; a repeat puts those after it 50 ms behind. The earliest
-# of five on each side is compared, so that a frame late on a busy machine does not count.
+# of ten on each side is compared, so that a frame late on a busy machine does not count; each
+# lands on a refresh (16.7 ms), so the schedules may differ by one, never by 25 ms.
 python3 - "$SCRATCH/damage.log" $WIDTH $HEIGHT <<'PY' || fail "the bars do not turn at 930 within the frame"
 import sys
 lines = [list(map(int, l.split())) for l in open(sys.argv[1])]
@@ -47,8 +48,8 @@ for server_ms, _, *rect in lines:
     if not starts or server_ms - starts[-1] >= 25:
         starts.append(server_ms)
 turn = 62
-before = min(starts[turn - k] + 50 * k for k in range(5))
-after = min(starts[turn + k] - 50 * k for k in range(1, 6))
+before = min(starts[turn - k] + 50 * k for k in range(10))
+after = min(starts[turn + k] - 50 * k for k in range(1, 11))
 print(f"the frames after the turn keep the schedule of those before it within {after - before} ms")
 sys.exit(0 if after - before < 25 else 1)
 PY
