@@ -10,10 +10,11 @@
 source "$(dirname "$0")/lib.sh" "$@"
 
 home=$SCRATCH/home
-mkdir "$home"
 as_user=()
 user=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir "$home"
+else
     command -v setpriv >/dev/null || { echo "SKIP: xscreensaver refuses root, and setpriv is missing to run it as nobody"; exit 77; }
     shared=$(mktemp -d /tmp/barslide-xscreensaver.XXXXXX)
     CLEANUP_DIRS+=("$shared")
