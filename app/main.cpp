@@ -247,14 +247,20 @@ void MyTimerProc(EventLoopTimerRef inTimer, void* inUserData)
     SetPort(GetWindowPort(window));
     GetPortBounds(GetWindowPort(window), &bounds);
 
-    /* A port that shrank under the bars leaves them past its turning point, off the screen:
-       they are brought to it at once, a multiple of the step, so that the course is the usual
-       one from there. Only a port wider than 350 pixels has a turning point to the right. */
+    /* A port that shrank under the bars leaves them past the right end of their course, off
+       the screen. A port wider than 350 pixels has a turning point there, a multiple of the
+       step: they are brought to it at once, moving left, and the course is the usual one from
+       there. On a narrower one the course reaches no further than 15 and passes 0 in both
+       directions: they are brought to 0 and keep theirs. */
     turn = ((SInt32)bounds.right - 350 + 14) / 15 * 15;
-    if (turn > 0 && i > turn) {
-        i = turn;
-        if (step > 0)
-            step = -step;
+    if (turn > 0) {
+        if (i > turn) {
+            i = turn;
+            if (step > 0)
+                step = -step;
+        }
+    } else if (i > 15) {
+        i = 0;
     }
 
     RGBForeColor(&blackC);

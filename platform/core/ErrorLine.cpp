@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <cstdlib>
 
@@ -20,7 +22,7 @@ constexpr auto kPatience = std::chrono::milliseconds(100);
 
 // A descriptor for stderr that never blocks, without changing the one the process shares
 // with its parent: a fresh open of the same pipe or terminal. -1 when there is none (a
-// socket, which is sent to without waiting instead).
+// socket, which is sent to without waiting instead; any stderr with /proc not mounted).
 class NonBlockingStderr {
 public:
     NonBlockingStderr() : fd_(open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {}
@@ -51,6 +53,26 @@ bool writeBounded(int fd, std::string_view bytes, Clock::time_point deadline, bo
         if (left <= 0) return false;
         pollfd ready{fd, POLLOUT, 0};
         if (poll(&ready, 1, int(left)) < 0 && errno != EINTR) return false;
+    }
+    return true;
+}
+
+// Writes `bytes` to `fd`, which blocks, without blocking for long: each piece waits until
+// poll says the descriptor takes more, and is no longer than a pipe with room for any takes
+// whole (PIPE_BUF), as a terminal with room takes a line; another writer that fills the pipe
+// in between can hold one piece up.
+bool writeWhenReady(int fd, std::string_view bytes, Clock::time_point deadline) {
+    while (!bytes.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd ready{fd, POLLOUT, 0};
+        const int polled = poll(&ready, 1, int(left));
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled <= 0 || (ready.revents & (POLLERR | POLLHUP | POLLNVAL))) return false;
+        const ssize_t n = write(fd, bytes.data(), std::min(bytes.size(), size_t(PIPE_BUF)));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(size_t(n));
     }
     return true;
 }
@@ -105,7 +127,10 @@ void sayLine(std::string_view text) {
         writeBounded(STDERR_FILENO, line, deadline, true);
     } else {
         NonBlockingStderr stream;
-        if (stream.fd() >= 0) writeBounded(stream.fd(), line, deadline, false);
+        if (stream.fd() >= 0)
+            writeBounded(stream.fd(), line, deadline, false);
+        else
+            writeWhenReady(STDERR_FILENO, line, deadline);
     }
     // A SIGPIPE raised by the write is taken here rather than delivered once unblocked.
     const timespec none{0, 0};

@@ -13,6 +13,8 @@ SERVER_PID=
 WESTON_PID=
 PROGRAM_PID=
 declare -a CLEANUP_PIDS=()
+# Made outside SCRATCH, and removed with it.
+declare -a CLEANUP_DIRS=()
 
 fail() {
     echo "FAIL: $*" >&2
@@ -57,7 +59,7 @@ cleanup() {
     for pid in "${CLEANUP_PIDS[@]}"; do end_process "$pid"; done
     end_process "$WESTON_PID"
     end_process "$SERVER_PID"
-    rm -rf "$SCRATCH"
+    rm -rf "$SCRATCH" "${CLEANUP_DIRS[@]}"
 }
 trap cleanup EXIT
 trap 'exit 130' INT

@@ -5,20 +5,34 @@
 # barslide's status is 0 (as xscreensaver reports it). Its settings window runs barslide in
 # its preview, a small window handed over with --root --window-id ID: the preview shows the
 # model's frames for its width. xscreensaver refuses to run as root: it runs here as nobody,
-# with a home of its own.
+# with a home of its own, and the barslide it starts is a copy nobody can reach (the build may
+# lie under a home only its owner may enter).
 source "$(dirname "$0")/lib.sh" "$@"
 
-start_xvfb 800x600
 home=$SCRATCH/home
-mkdir "$home"
 as_user=()
 user=$(id -un)
-if [ "$(id -u)" -eq 0 ]; then
-    chmod o+x "$SCRATCH"
+if [ "$(id -u)" -ne 0 ]; then
+    mkdir "$home"
+else
+    command -v setpriv >/dev/null || { echo "SKIP: xscreensaver refuses root, and setpriv is missing to run it as nobody"; exit 77; }
+    shared=$(mktemp -d /tmp/barslide-xscreensaver.XXXXXX)
+    CLEANUP_DIRS+=("$shared")
+    chmod 0755 "$shared"
+    # The Wayland host's module goes with it, as it lies beside the executable in the build.
+    cp "$BARSLIDE" "$shared/"
+    for module in "$(dirname "$BARSLIDE")"/*.so; do [ ! -e "$module" ] || cp "$module" "$shared/"; done
+    BARSLIDE=$shared/$(basename "$BARSLIDE")
+    home=$shared/home
+    mkdir "$home"
     chown nobody "$home"
     user=nobody
     as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
+    started=$(env HOME="$home" "${as_user[@]}" "$BARSLIDE" --version 2>&1) ||
+        { echo "SKIP: nobody cannot run barslide even from $shared: $started"; exit 77; }
 fi
+
+start_xvfb 800x600
 cat >"$home/.xscreensaver" <<END
 mode: one
 selected: 0

@@ -22,13 +22,32 @@ protected:
         host().clearPresents();
     }
 
-    // One frame as the timer draws it; returns the band the program flushed, as it gave it.
+    // One frame as the timer draws it; returns the band the program flushed, as it gave it,
+    // once what reached the host is seen to be that band: nothing presented outside it, and
+    // the screen showing the port inside it.
     Rect frame() {
+        const size_t before = host().presentCount();
         MyTimerProc(nullptr, gWindow);
         const auto handles = toolbox::regionTable().handles();
         EXPECT_EQ(handles.size(), 1u) << "one flush region, made once";
         Rect band;
         GetRegionBounds(handles.front(), &band);
+        Rect port;
+        GetWindowPortBounds(gWindow, &port);
+        const int left = std::max(band.left, port.left), right = std::min(band.right, port.right);
+        const auto& presents = host().presents();
+        const size_t made = std::min(host().presentCount() - before, presents.size());
+        for (size_t k = presents.size() - made; k < presents.size(); ++k)
+            for (const auto& b : presents[k].boxes)
+                EXPECT_TRUE(b.x1 >= left && b.x2 <= right && b.y1 >= band.top && b.y2 <= band.bottom)
+                    << "presented " << b.x1 << ".." << b.x2 << " x " << b.y1 << ".." << b.y2 << " outside the band "
+                    << band.left << ".." << band.right;
+        const int y = port.bottom / 2;
+        for (int x = left; x < right; ++x)
+            if (host().pixel(x, y) != portPixel(gWindow, x, y)) {
+                ADD_FAILURE() << "the screen does not show the port's band at x " << x;
+                break;
+            }
         return band;
     }
 
@@ -135,6 +154,23 @@ TEST_F(AnimationTest, EveryChangedPixelLiesInsideTheBandPresented) {
     }
 }
 
+// A frame flushes its band, not all the port holds unflushed: drawing elsewhere in the port
+// that nothing flushed stays off the screen (frame() finds it presented otherwise).
+TEST_F(AnimationTest, TheFlushSendsTheBandAlone) {
+    start(640, 480);
+    Rect elsewhere;
+    SetRect(&elsewhere, 560, 100, 600, 140);
+    const RGBColor kGrey = {0x8000, 0x8000, 0x8000};
+    SetPortWindowPort(gWindow);
+    RGBForeColor(&kGrey);
+    PaintRect(&elsewhere);
+    ASSERT_NE(portPixel(gWindow, 580, 120), kBlack);
+    const Rect band = frame();
+    EXPECT_LE(band.right, 560);
+    EXPECT_EQ(host().pixel(580, 120), kBlack) << "unflushed drawing outside the band";
+    EXPECT_EQ(host().pixel(25, 120), kWhite) << "the first bar";
+}
+
 TEST_F(AnimationTest, AFrameRestoresThePortThatWasCurrent) {
     start(640, 480);
     Rect bounds;
@@ -192,19 +228,43 @@ TEST_F(AnimationTest, AfterAShrinkTheBarsAreAtTheNewTurningPointAtOnce) {
         {"far right, going left", 2430, 1500, 2, 771, {{0, 435}, {1, 420}, {29, 0}, {30, 15}, {58, 435}}},
         {"just past, going right", 1024, 615, 1, 800, {{0, 450}, {1, 435}, {30, 0}, {31, 15}}},
         {"inside still, going right", 1024, 300, 1, 800, {{0, 315}, {1, 330}, {9, 450}, {10, 435}}},
+        // The clamp's own edge: one step past the new turning point.
+        {"one step past, going right", 1024, 450, 1, 800, {{0, 450}, {1, 435}}},
+        {"one step past, going left", 1024, 480, 2, 800, {{0, 450}, {1, 435}}},
+        // 351 wide turns at 15; 350 and less have no turning point: the bars come to 0, where
+        // the course begins, and go on the way they were going.
+        {"onto the narrowest turn", 2430, 1800, 1, 351, {{0, 15}, {1, 0}, {2, 15}}},
+        {"to 350, going right", 1230, 855, 1, 350, {{0, 0}, {1, 15}, {2, 0}, {3, -15}, {4, 0}}},
+        {"to 300, going right", 1230, 855, 1, 300, {{0, 0}, {1, 15}, {2, 0}, {3, -15}, {6, -60}, {10, 0}}},
+        {"to 300, going left", 8192, 7050, 2, 300, {{0, 0}, {1, -15}, {2, -30}, {4, -60}, {5, -45}}},
+        {"to 300, one step past", 1230, 30, 1, 300, {{0, 0}, {1, 15}, {2, 0}}},
+        {"to 300, at the course's end", 1230, 0, 1, 300, {{0, 15}, {1, 0}, {2, -15}, {3, -30}}},
+        {"to 10, going right", 8192, 7050, 1, 10, {{0, 0}, {1, 15}, {2, 0}, {25, -345}, {26, -330}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.when);
         EXPECT_EXIT(
             {
                 start(row.width, 40);
-                for (int seen = 0; seen < row.times;)
+                for (int seen = 0, k = 0; seen < row.times; ++k) {
+                    if (k == 10000) {
+                        std::fprintf(stderr, "the bars never stood at %d\n", row.at);
+                        std::exit(1);
+                    }
                     if (frame().left + 50 == row.at) ++seen;
+                }
                 host().resizeScreen(row.shrunk, 40);
                 EventRecord e;
                 if (WaitNextEvent(everyEvent, &e, 0, nullptr)) DoEvent(&e);
-                std::vector<int> course;
-                for (int k = 0; k < 60; ++k) course.push_back(frame().left + 50);
+                std::vector<int> course{frame().left + 50};
+                // On the screen at once: the first frame after shows a bar.
+                bool shown = false;
+                for (int x = 0; x < row.shrunk; ++x) shown = shown || host().pixel(x, 20) == kWhite;
+                if (!shown) {
+                    std::fprintf(stderr, "no bar on the screen in the first frame after the change\n");
+                    std::exit(1);
+                }
+                for (int k = 1; k < 60; ++k) course.push_back(frame().left + 50);
                 for (const auto& [k, i] : row.then)
                     if (course[size_t(k)] != i) {
                         std::fprintf(stderr, "frame %d after the change at %d, not %d\n", k, course[size_t(k)], i);

@@ -43,13 +43,22 @@ TEST(KeymapFile, ReadOnlyAsFarAsTheFileHolds) {
         {"12 B for 1 MiB", std::string(12, 'k'), 1u << 20, std::nullopt,
          "its file holds 12 of the 1048576 bytes it announces"},
         {"1 B for 4 GiB", "k", 0xFFFFFFFF, std::nullopt, "it announces 4294967295 bytes, more than a keymap holds"},
+        // The largest a keymap may be is taken; a byte more is not.
+        {"16 MiB", std::string(16u << 20, 'k'), 16u << 20, std::string(16u << 20, 'k'), ""},
+        {"16 MiB and 1 B", std::string((16u << 20) + 1, 'k'), (16u << 20) + 1, std::nullopt,
+         "it announces 16777217 bytes, more than a keymap holds"},
         {"empty for 1 B", "", 1, std::nullopt, "its file holds 0 of the 1 bytes it announces"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         const Fd file = fileHolding(row.holds);
         std::string cause;
-        EXPECT_EQ(readKeymapFile(file.fd, row.announced, cause), row.text);
+        const auto text = readKeymapFile(file.fd, row.announced, cause);
+        // Compared, not printed: a keymap may be megabytes long.
+        ASSERT_EQ(text.has_value(), row.text.has_value());
+        if (text) {
+            EXPECT_TRUE(*text == *row.text) << "read " << text->size() << " bytes";
+        }
         EXPECT_EQ(cause, row.cause);
     }
     int ends[2];

@@ -100,26 +100,61 @@ TEST_F(ProgramTest, AnUpdateEventRedrawsTheWindowItNames) {
     EXPECT_FALSE(WaitNextEvent(everyEvent, &e, 0, nullptr));
 }
 
+// Events the program takes and does nothing with: the same window in front, the same port,
+// no menu highlighted, no window gone, no quit asked for. The autoKey carries the quit item's
+// key with Command: only the test for a key going down keeps it from the menus. The
+// mouseDowns land on each part the dispatch leaves alone. In a child: a dispatch that ends
+// the process must not pass for one that returned.
 TEST_F(ProgramTest, EventsThatDoNothing) {
+    MakeMenu();
     DrawWindow(gWindow);
     WindowRef doc = makeDocument(100, 100, 200, 200);
     BeginUpdate(doc);
     EndUpdate(doc);
-    SelectWindow(gWindow);
-    const GrafPtr before = currentPort();
-    const EventRecord cases[] = {
-        {nullEvent, 0, 0, {0, 0}, 0},          {mouseUp, 0, 0, {150, 150}, 0},
-        {keyDown, 'x', 0, {0, 0}, 0},          {keyUp, 'x', 0, {0, 0}, cmdKey},
-        {autoKey, 'x', 0, {0, 0}, cmdKey},     {diskEvt, 0, 0, {0, 0}, 0},
-        {activateEvt, 0, 0, {0, 0}, 0},        {osEvt, 0, 0, {0, 0}, 0},
-        {kHighLevelEvent + 1, 0, 0, {0, 0}, 0}, {mouseDown, 0, 0, {150, 150}, 0},  // front window's content
+    struct Row {
+        EventRecord event;
+        WindowRef front;
+        SInt16 part;  // where a mouseDown lands
     };
-    for (EventRecord e : cases) {
-        DoEvent(&e);
-        EXPECT_EQ(FrontWindow(), gWindow) << e.what;
-        EXPECT_EQ(currentPort(), before) << e.what;
-    }
-    EXPECT_TRUE(toolbox::windowManager().find(doc));
+    const Row rows[] = {
+        {{nullEvent, 0, 0, {0, 0}, 0}, gWindow, 0},
+        {{mouseUp, 0, 0, {150, 150}, 0}, gWindow, 0},
+        {{keyDown, 'x', 0, {0, 0}, 0}, gWindow, 0},
+        {{keyDown, '.', 0, {0, 0}, optionKey}, gWindow, 0},
+        {{keyUp, '.', 0, {0, 0}, cmdKey}, gWindow, 0},
+        {{autoKey, '.', 0, {0, 0}, cmdKey}, gWindow, 0},
+        {{diskEvt, 0, 0, {0, 0}, 0}, gWindow, 0},
+        {{activateEvt, 0, 0, {0, 0}, 0}, gWindow, 0},
+        {{osEvt, 0, 0, {0, 0}, 0}, gWindow, 0},
+        {{kHighLevelEvent + 1, 0, 0, {0, 0}, 0}, gWindow, 0},
+        {{mouseDown, 0, 0, {150, 150}, 0}, gWindow, inContent},  // the front window's content
+        {{mouseDown, 0, 0, {-5, -5}, 0}, gWindow, inDesk},       // off every window
+        {{mouseDown, 0, 0, {195, 195}, 0}, doc, inGrow},
+    };
+    constexpr int kReturned = 42;
+    EXPECT_EXIT(
+        {
+            const auto fails = [](const EventRecord& e, const char* what) {
+                std::fprintf(stderr, "event %d at %d,%d: %s\n", e.what, e.where.h, e.where.v, what);
+                std::exit(1);
+            };
+            for (const Row& row : rows) {
+                EventRecord e = row.event;
+                SelectWindow(row.front);
+                const GrafPtr before = currentPort();
+                WindowRef found;
+                if (e.what == mouseDown && FindWindow(e.where, &found) != row.part) fails(e, "lands on another part");
+                DoEvent(&e);
+                if (FrontWindow() != row.front) fails(e, "another window in front");
+                if (currentPort() != before) fails(e, "another port current");
+                if (!toolbox::windowManager().find(doc) || !toolbox::windowManager().find(gWindow)) fails(e, "a window gone");
+                if (toolbox::menuManager().highlighted() != 0) fails(e, "a menu highlighted");
+                EventRecord next;
+                if (WaitNextEvent(highLevelEventMask, &next, 0, nullptr)) fails(e, "a quit asked for");
+            }
+            std::exit(kReturned);
+        },
+        testing::ExitedWithCode(kReturned), "");
 }
 
 TEST_F(ProgramTest, AQuitEventEndsTheProgramRightAfterItsDispatch) {
@@ -195,7 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OptionIsNotCommand", keyDown, optionKey, '.', false},
                       KeyCase{"CommandUp", keyUp, cmdKey, '.', false},
                       KeyCase{"CommandMatchingNothing", keyDown, cmdKey, 'z', false},
-                      KeyCase{"HighCharacter", keyDown, cmdKey, '\xE9', false}),
+                      KeyCase{"HighCharacter", keyDown, cmdKey, '\xE9', false},
+                      // The quit item's key with the high bit set: a character cut to 7 bits quits.
+                      KeyCase{"HighCharacterOverTheQuitKey", keyDown, cmdKey, '\xAE', false}),
     caseName);
 
 TEST_F(ProgramTest, AClickInTheMenuBarThatChoosesNothingOnlyRemovesTheHighlight) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "Fixture.h"
@@ -144,4 +145,70 @@ INSTANTIATE_TEST_SUITE_P(
                 "nested deeper than 8"},
         BadFile{"TooLarge", std::string(ResourceFile::kMaxBytes + 1, ' '), "larger than 65536 bytes"},
         BadFile{"InvalidUtf8", menuWith("{\"text\":\"\xff\"}"), "parse error"}),
+    caseName);
+
+namespace {
+
+// `count` menus numbered 1 up, each with no items, as entries of "menus".
+std::string menusNumbered(size_t count) {
+    std::string menus;
+    for (size_t id = 1; id <= count; ++id)
+        menus += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + R"(,"title":"M","items":[]})";
+    return menus;
+}
+
+std::string idsUpTo(size_t count) {
+    std::string ids;
+    for (size_t id = 1; id <= count; ++id) ids += (id > 1 ? "," : "") + std::to_string(id);
+    return ids;
+}
+
+struct AtTheLimit {
+    const char* name;
+    std::string text;
+    std::function<size_t(const ResourceFile&)> count;
+    size_t limit;
+};
+
+void PrintTo(const AtTheLimit& file, std::ostream* os) { *os << file.name; }
+
+class ResourceFileTakes : public ::testing::TestWithParam<AtTheLimit> {};
+
+}  // namespace
+
+// Each limit is the most a file may hold, not the least it may not: a file that reaches it
+// exactly loads whole.
+TEST_P(ResourceFileTakes, AFileThatReachesALimitExactly) {
+    std::string error;
+    const auto file = ResourceFile::parse(GetParam().text, error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_EQ(GetParam().count(*file), GetParam().limit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResourceFileTakes,
+    ::testing::Values(
+        AtTheLimit{"ItemsOfAMenu", menuWith(repeated(R"({"text":"x"},)", 63) + R"({"text":"x"})"),
+                   [](const ResourceFile& f) { return f.menus.at(5).items.size(); }, ResourceFile::kMaxItems},
+        AtTheLimit{"Menus", R"({"menus":[)" + menusNumbered(ResourceFile::kMaxMenus) + "]}",
+                   [](const ResourceFile& f) { return f.menus.size(); }, ResourceFile::kMaxMenus},
+        AtTheLimit{"MenusOfABar",
+                   R"({"menus":[)" + menusNumbered(16) + R"(],"menuBars":[{"id":1,"menus":[)" + idsUpTo(16) + "]}]}",
+                   [](const ResourceFile& f) { return f.menuBars.at(1).size(); }, ResourceFile::kMaxMenusInBar},
+        AtTheLimit{"Text", menuWith(R"({"text":")" + std::string(255, 'x') + R"("})"),
+                   [](const ResourceFile& f) { return f.menus.at(5).items.at(0).text.size(); }, ResourceFile::kMaxText},
+        AtTheLimit{"ItemsOfAnAlert",
+                   alertWith(kBox, repeated(R"({"kind":"text","text":"t","bounds":{"top":0,"left":0,"bottom":6,"right":10}},)", 15) +
+                                       R"({"kind":"text","text":"t","bounds":{"top":0,"left":0,"bottom":6,"right":10}})"),
+                   [](const ResourceFile& f) { return f.alerts.at(7).items.size(); }, ResourceFile::kMaxAlertItems},
+        AtTheLimit{"AlertSize", alertWith(R"({"top":0,"left":0,"bottom":2048,"right":2048})", ""),
+                   [](const ResourceFile& f) { return size_t(f.alerts.at(7).bounds.right); }, size_t(ResourceFile::kMaxAlertSize)},
+        AtTheLimit{"IconRows", iconWith(repeated(R"("#",)", 63) + R"("#")"),
+                   [](const ResourceFile& f) { return size_t(f.icons.at(9).height); }, ResourceFile::kMaxIconSize},
+        AtTheLimit{"IconWidth", iconWith('"' + std::string(64, '#') + '"'),
+                   [](const ResourceFile& f) { return size_t(f.icons.at(9).width); }, ResourceFile::kMaxIconSize},
+        AtTheLimit{"Icons", R"({"icons":[{"id":1,"rows":["#"]},{"id":2,"rows":["#"]},{"id":3,"rows":["#"]},{"id":4,"rows":["#"]}]})",
+                   [](const ResourceFile& f) { return f.icons.size(); }, ResourceFile::kMaxIcons},
+        AtTheLimit{"Bytes", menuWith(R"({"text":"x"})") + std::string(ResourceFile::kMaxBytes - menuWith(R"({"text":"x"})").size(), ' '),
+                   [](const ResourceFile& f) { return f.menus.size(); }, size_t(1)}),
     caseName);

@@ -134,8 +134,8 @@ void lookAtTheAlert(EventLoopTimerRef, void* inUserData) {
     auto* seen = static_cast<AlertSeen*>(inUserData);
     if (FrontWindow() == gWindow) return;
     seen->content = ToolboxTestView::content(FrontWindow());
-    const toolbox::Scale scale = seen->host->scale();
-    const int width = scale.toDevice(seen->host->screenWidth()), height = scale.toDevice(seen->host->screenHeight());
+    const pixman_box32_t device = seen->host->deviceBounds();
+    const int width = device.x2, height = device.y2;
     seen->screen = ScreenImage::of(*seen->host, width, height);
     const auto& port = ToolboxTestView::portPixels(gWindow);
     ScreenImage program{width, height, {}};
@@ -148,6 +148,10 @@ class AlertOnAChangingScreenTest : public ToolboxTest, public ::testing::WithPar
 
 pixman_box32_t structureOf(const Rect& content) {
     return {content.left - 4, content.top - 4, content.right + 4, content.bottom + 4};
+}
+
+pixman_box32_t nearestPixels(const pixman_box32_t& b, double factor) {
+    return {nearestPixel(b.x1, factor), nearestPixel(b.y1, factor), nearestPixel(b.x2, factor), nearestPixel(b.y2, factor)};
 }
 
 }  // namespace
@@ -179,15 +183,27 @@ TEST_P(AlertOnAChangingScreenTest, IsCentredAgainAndWhereItWasIsRepainted) {
     EXPECT_EQ(is.left, (c.to.width - width) / 2);
     EXPECT_EQ(is.top, (c.to.height - height) / 2);
 
-    const Scale scale = c.to.scale;
+    const double factor = c.to.scale.factor();
     const ScreenImage& shown = *after.screen;
-    const int left = scale.toDevice(is.left), top = scale.toDevice(is.top);
+    const int left = nearestPixel(is.left, factor), top = nearestPixel(is.top, factor);
     EXPECT_EQ(shown.at(left - 1, top + 10), kBlack) << "the frame";
     EXPECT_EQ(shown.at(left + 2, top + 2), kWhite) << "the content";
+    // Each edge of the content on its nearest device pixel: white just inside, the frame's
+    // black just outside.
+    const int right = nearestPixel(is.right, factor), bottom = nearestPixel(is.bottom, factor);
+    const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+    EXPECT_EQ(shown.at(left, middleY), kWhite) << "left edge at " << left;
+    EXPECT_EQ(shown.at(left - 1, middleY), kBlack) << "left edge at " << left;
+    EXPECT_EQ(shown.at(right - 1, middleY), kWhite) << "right edge at " << right;
+    EXPECT_EQ(shown.at(right, middleY), kBlack) << "right edge at " << right;
+    EXPECT_EQ(shown.at(middleX, top), kWhite) << "top edge at " << top;
+    EXPECT_EQ(shown.at(middleX, top - 1), kBlack) << "top edge at " << top;
+    EXPECT_EQ(shown.at(middleX, bottom - 1), kWhite) << "bottom edge at " << bottom;
+    EXPECT_EQ(shown.at(middleX, bottom), kBlack) << "bottom edge at " << bottom;
     EXPECT_GT(host().presentCount() - presents, 10u) << "frames went on";
 
     // Where the alert was and is no more shows the program's window, as its port holds it.
-    const pixman_box32_t old = scale.toDevice(structureOf(was)), now = scale.toDevice(structureOf(is));
+    const pixman_box32_t old = nearestPixels(structureOf(was), factor), now = nearestPixels(structureOf(is), factor);
     long differ = 0, looked = 0;
     for (int y = std::max(old.y1, 0); y < std::min(old.y2, shown.height); ++y)
         for (int x = std::max(old.x1, 0); x < std::min(old.x2, shown.width); ++x) {
@@ -204,7 +220,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Change{"Larger", 640, 480, 1, {1024, 768, Scale(1)}},
                       Change{"Smaller", 1024, 768, 1, {640, 480, Scale(1)}},
                       Change{"ToScale2", 1024, 768, 1, {512, 384, Scale(2)}},
-                      Change{"From2To1AndAHalf", 800, 600, 2, {900, 700, Scale(1.5)}}),
+                      Change{"From2To1AndAHalf", 800, 600, 2, {900, 700, Scale(1.5)}},
+                      // The alert at 271,291 points: its edges fall on half device pixels.
+                      Change{"To1AndAHalfOnHalfPixels", 800, 600, 1, {902, 702, Scale(1.5)}}),
     caseName);
 
 namespace {

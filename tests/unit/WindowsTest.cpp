@@ -148,10 +148,24 @@ TEST_F(ToolboxTest, ZoomBoxReleasedInsideZoomsOutAndBackIn) {
     EXPECT_EQ(r.bottom, 100);
 }
 
+namespace {
+WindowRef gClosed;
+}  // namespace
+
+// The window is disposed of first; the program ends after.
 TEST_F(ToolboxTest, AClickInTheCloseBoxEndsTheProgram) {
-    makeDocument(100, 100, 300, 200);
+    gClosed = makeDocument(100, 100, 300, 200);
     EventRecord e = mouseDownAt(at(113, 90));
-    EXPECT_EXIT(DoEvent(&e), testing::ExitedWithCode(0), "");
+    WindowRef found;
+    ASSERT_EQ(FindWindow(e.where, &found), inGoAway);
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                std::fprintf(stderr, "at the exit the window %s\n", toolbox::windowManager().find(gClosed) ? "is there" : "is gone");
+            });
+            DoEvent(&e);
+        },
+        testing::ExitedWithCode(0), "^at the exit the window is gone\n$");
 }
 
 TEST_F(ToolboxTest, DisposeWindowUncoversWhatWasBehind) {
