@@ -38,27 +38,10 @@ sanitized:
 run: all
 	./$(BUILD)/barslide
 
-# The tests also fuzz the resource parser, which needs clang (installed by deps-test).
-# Both passes run whatever the first gives; the last lines sum them up, each pass and then
-# both ("N passed, M failed"), and the status fails if either did.
+# The tests also fuzz the resource parser, which needs clang (installed by deps-test). Both
+# passes run whatever the first gives, and the last lines sum them up.
 test: deps-test
-	@results=$$(mktemp -d); status=0; passed=0; failed=0; line=; \
-	for pass in plain sanitized; do \
-	    if [ $$pass = plain ]; then target=build dir=$(BUILD) asan=; \
-	    else target=sanitized dir=$(SANITIZED) asan=detect_leaks=0; fi; \
-	    if $(MAKE) --no-print-directory $$target TESTS=ON CONFIG=-DBARSLIDE_FUZZ=ON; then \
-	        { (cd $$dir && ASAN_OPTIONS=$$asan ctest --output-on-failure -j $(JOBS)); echo $$? >$$results/rc; } \
-	            | tee $$results/log; \
-	        counts=$$(sed -n 's/^[0-9]*% tests passed, \([0-9]*\) tests\{0,1\} failed out of \([0-9]*\)$$/\1 \2/p' $$results/log); \
-	        if [ -n "$$counts" ]; then \
-	            set -- $$counts; passed=$$((passed + $$2 - $$1)); failed=$$((failed + $$1)); \
-	            said="$$(($$2 - $$1)) passed, $$1 failed"; \
-	        else status=1; said="no tests ran"; fi; \
-	        [ "$$(cat $$results/rc)" = 0 ] || { status=1; [ -n "$$counts" ] || said="$$said (ctest failed)"; }; \
-	    else status=1; said="not built"; fi; \
-	    line="$${line:+$$line; }$$pass: $$said"; \
-	done; \
-	rm -rf $$results; echo "$$line"; echo "$$passed passed, $$failed failed"; exit $$status
+	@bash scripts/test-passes $(BUILD) $(SANITIZED) $(JOBS)
 
 bench: TESTS = ON
 bench: deps-test build
