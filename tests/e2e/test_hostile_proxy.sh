@@ -26,6 +26,7 @@ run_case() {
         PROGRAM_PID=
         [ "$EXIT_STATUS" -eq 1 ] || fail "$name: status $EXIT_STATUS, not 1: $(cat "$SCRATCH/program.err")"
         [ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] || fail "$name: not one line: $(cat "$SCRATCH/program.err")"
+        echo "$name: said: $(cat "$SCRATCH/program.err")"
     else
         # The window is asked for on the real server, which the proxy does not serve twice.
         wait_for 15000 "$HELPERS/xprobe" window "$PROGRAM_PID" ||
