@@ -212,6 +212,25 @@ def randr_storm(proxy, seconds, window, root, sent):
     return [notify] * max(due, 0)
 
 
+class CloseSecond(Rule):
+    """Closes the client's second connection (Present's events) `after` seconds into it, as a
+    server that ends one client's connection does; the first stays."""
+
+    def __init__(self, after):
+        super().__init__()
+        self.after, self.first, self.since = after, None, None
+
+    def before(self, proxy, data):
+        if self.first is None:
+            self.first = proxy
+        elif proxy is not self.first and not self.n:
+            self.since = self.since or time.monotonic()
+            if time.monotonic() - self.since >= self.after:
+                self.n += 1
+                proxy.client.shutdown(socket.SHUT_RDWR)
+        return b""
+
+
 # name: (what barslide does there, the rules). "bars": the bars keep moving on the real
 # server, no line, and SIGTERM ends it with status 0; "line": one line on stderr and status 1.
 CASES = {
@@ -235,6 +254,8 @@ CASES = {
     "synthetic-configure-and-destroy": ("bars", [Inject(synthetic_structure)]),
     # Only the latest state counts, acted on once a refresh at most.
     "randr-notify-storm": ("bars", [Inject(randr_storm)]),
+    # The server ends the connection Present's events come on: they come on the other.
+    "second-connection-closed": ("bars", [CloseSecond(1.0)]),
 }
 
 

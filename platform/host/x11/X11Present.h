@@ -120,6 +120,9 @@ private:
     };
     // One read of the events' connection, and what xcb holds of it already.
     void readAll();
+    // The events' connection is gone: they come on x_ from now on.
+    void eventsLost();
+    static constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.
     uint32_t unread() const { return serial_ - read_; }
