@@ -181,7 +181,15 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
                                               uint16_t(b.y2 - b.y1)});
     xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
     const RefreshClock::Micros now = nowMicros();
-    const uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    // The server copies at once a present whose refresh has come, ahead of one sent before it
+    // for that refresh and waiting in its queue: the earlier would land on top of the later
+    // (a frame's bars over the whole screen repainted after it). One that would share the
+    // refresh of a present not yet done goes to the refresh after.
+    if (target) {
+        if (target <= lastTarget_ && int32_t(serial_ - completed_) > 0) target = lastTarget_ + 1;
+        lastTarget_ = std::max(target, lastTarget_);
+    }
     // Until a completion has told the server's clock, a frame is copied at once, as a put
     // would be, not at the next refresh: those are start-up's first frames, on a window just
     // mapped black, and a refresh's wait there would only delay the first bars.

@@ -139,6 +139,8 @@ private:
     uint32_t region_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
+    // The latest refresh a present was sent for.
+    uint64_t lastTarget_ = 0;
     // The last present copied as soon as it came, not at a refresh.
     uint32_t copiedAtOnce_ = 0;
     RefreshClock clock_;
