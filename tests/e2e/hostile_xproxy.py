@@ -212,6 +212,30 @@ def randr_storm(proxy, seconds, window, root, sent):
     return [notify] * max(due, 0)
 
 
+class WindowGoneError(Refuse):
+    """Once, `after` seconds after the client first asked the geometry of a window (the one
+    handed over to it), its next PresentPixmap is refused with BadWindow naming that window,
+    which the server still has: an error that names the window is no word that it is gone."""
+
+    X_GET_GEOMETRY, X_BAD_WINDOW = 14, 3
+
+    def __init__(self, after):
+        super().__init__(None, self.X_BAD_WINDOW)
+        self.after, self.since = after, None
+
+    def request(self, proxy, data):
+        if data[0] == self.X_GET_GEOMETRY and self.since is None:
+            self.since = time.monotonic()
+        elif (self.since is not None and not self.n and time.monotonic() - self.since >= self.after
+              and proxy.is_request(data, "Present", PRESENT_PIXMAP)):
+            self.n += 1
+            window = struct.unpack_from("<I", data, 4)[0]
+            self.owed.append((proxy, proxy.sequence, struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, window,
+                                                                 data[1], data[0])))
+            data[0] = X_NO_OPERATION
+        return data
+
+
 class CloseSecond(Rule):
     """Closes the client's second connection (Present's events) `after` seconds into it, as a
     server that ends one client's connection does; the first stays."""
@@ -254,6 +278,8 @@ CASES = {
     "synthetic-configure-and-destroy": ("bars", [Inject(synthetic_structure)]),
     # Only the latest state counts, acted on once a refresh at most.
     "randr-notify-storm": ("bars", [Inject(randr_storm)]),
+    # An error naming the window handed over, which the server still has.
+    "window-error-not-gone": ("handed-bars", [WindowGoneError(1.0)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
 }

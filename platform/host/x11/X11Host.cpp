@@ -249,7 +249,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         if (as<xcb_destroy_notify_event_t>(event).window == window_->id() && !synthetic(event)) windowGone();
         return std::nullopt;
     case 0:
-        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event))) windowGone();
+        // An error that names the window says it is gone only when the server, asked, says
+        // so too: one is no word of the server's on the window (a proxy's, or one that named
+        // the window in passing).
+        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event)) && !windowThere()) windowGone();
         break;
     case XCB_PROPERTY_NOTIFY:
         if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) told_.resources = true;
@@ -296,6 +299,12 @@ std::optional<HostInput> X11Host::followTold() {
     }
     if (!changed) return std::nullopt;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
+}
+
+bool X11Host::windowThere() {
+    if (x_->awaitReply<xcb_get_geometry_reply_t>(xcb_get_geometry(x_->get(), window_->id()).sequence)) return true;
+    // A server that did not answer within the patience said nothing of it.
+    return x_->silent();
 }
 
 void X11Host::windowGone() {

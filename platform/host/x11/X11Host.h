@@ -54,6 +54,8 @@ private:
     bool start(const char* handed, std::string& cause);
     void startExtensions(bool suspendScreenSaver);
     [[noreturn]] void windowGone();
+    // Whether the server, asked, says the window is there (or does not answer).
+    bool windowThere();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
     void followMonitors();
     // Takes the scale the resources now tell; true when it changed.
