@@ -40,6 +40,9 @@ cases=(
     "screen -1|xvfb|DISPLAY=$xvfb.-1|cannot open the display: DISPLAY=@.-1 names a screen the server lacks"
     "screen 2147483648|xvfb|DISPLAY=$xvfb.2147483648|cannot open the display: DISPLAY=@.2147483648 names a screen the server lacks"
     "screen 4294967295|xvfb|DISPLAY=$xvfb.4294967295|cannot open the display: DISPLAY=@.4294967295 names a screen the server lacks"
+    # and these as screen 0 and 1: 2^32 and 2^32 + 1 wrap.
+    "screen 4294967296|xvfb|DISPLAY=$xvfb.4294967296|cannot open the display: DISPLAY=@.4294967296 names a screen the server lacks"
+    "screen 4294967297|xvfb|DISPLAY=$xvfb.4294967297|cannot open the display: DISPLAY=@.4294967297 names a screen the server lacks"
     "screen 1 of 1|xvfb|DISPLAY=$xvfb.1|cannot open the display: DISPLAY=@.1 names a screen the server lacks"
 )
 for row in "${cases[@]}"; do

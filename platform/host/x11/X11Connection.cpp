@@ -15,6 +15,9 @@
 #include <xcb/xcbext.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -253,6 +256,19 @@ private:
     int reader_ = -1;
 };
 
+// The screen's number as DISPLAY writes it, where it is past what an int holds: xcb reads it
+// into one, and ".4294967296" would be screen 0.
+bool screenPastAnInt(std::string_view display) {
+    const auto colon = display.rfind(':');
+    const auto dot = colon == std::string_view::npos ? colon : display.find('.', colon);
+    if (dot == std::string_view::npos) return false;
+    const std::string_view digits = display.substr(dot + 1);
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc::result_out_of_range ||
+           (error == std::errc() && end == digits.data() + digits.size() && number > unsigned(INT_MAX));
+}
+
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& cause) {
@@ -278,7 +294,7 @@ std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& 
         // xcb holds the setup as it came: its first eight bytes, then `length` words.
         const auto* setup = xcb_get_setup(connection);
         attempt.malformed = setupFault({reinterpret_cast<const uint8_t*>(setup), 8 + size_t(setup->length) * 4});
-        attempt.screen = screen, attempt.screens = xcb_setup_roots_length(setup);
+        attempt.screen = screenPastAnInt(display) ? -1 : screen, attempt.screens = xcb_setup_roots_length(setup);
     }
     cause = connectionCause(attempt);
     if (!cause.empty()) {

@@ -35,6 +35,9 @@ const Event& as(const xcb_generic_event_t& e) {
     return reinterpret_cast<const Event&>(e);
 }
 
+// Sent by a client (SendEvent), not told by the server.
+bool synthetic(const xcb_generic_event_t& e) { return (e.response_type & 0x80) != 0; }
+
 // The environment's GDK_SCALE comes before the resources.
 Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("GDK_SCALE"), resources); }
 
@@ -173,9 +176,19 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
         if (poller_.takeQuit()) return QuitRequest{};
+        // Acted on only once what had come was read, and once a refresh at most: a storm of
+        // them is one change, to the latest state.
+        std::optional<Instant> wake = deadline;
+        if (polled && told_.any()) {
+            if (Clock::now() >= nextFollow_) {
+                if (auto change = followTold()) return change;
+            } else if (!wake || nextFollow_ < *wake) {
+                wake = nextFollow_;
+            }
+        }
         if (polled && deadline && Clock::now() >= *deadline) return std::nullopt;
         if (present_) present_->holdEvents(true);
-        poller_.poll(deadline);
+        poller_.poll(wake);
         if (present_) present_->holdEvents(false);
         polled = true;
     }
@@ -212,20 +225,26 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
         return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
     }
+    // The size and the end of the window are the server's word: any client may send these
+    // (SendEvent), and a window manager sends them of a window it moved, with the size it
+    // gave before. A real one follows every real change.
     case XCB_CONFIGURE_NOTIFY: {
         const auto& c = as<xcb_configure_notify_event_t>(event);
-        if (c.window != window_->id() || (c.width == width_ && c.height == height_)) return std::nullopt;
-        width_ = c.width, height_ = c.height;
-        return ScreenChange{screenWidth(), screenHeight(), scale_};
+        if (c.window != window_->id() || synthetic(event)) return std::nullopt;
+        told_.size = {c.width, c.height};
+        return std::nullopt;
     }
     case XCB_DESTROY_NOTIFY:
-        if (as<xcb_destroy_notify_event_t>(event).window == window_->id()) windowGone();
+        if (as<xcb_destroy_notify_event_t>(event).window == window_->id() && !synthetic(event)) windowGone();
         return std::nullopt;
     case 0:
-        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event))) windowGone();
+        // An error that names the window says it is gone only when the server, asked, says
+        // so too: one is no word of the server's on the window (a proxy's, or one that named
+        // the window in passing).
+        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event)) && !windowThere()) windowGone();
         break;
     case XCB_PROPERTY_NOTIFY:
-        if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) return followScale();
+        if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) told_.resources = true;
         return std::nullopt;
     case XCB_MAP_NOTIFY:
         mapSeen_ = true;
@@ -250,8 +269,31 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     keys_.follow(event);
     if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
-        followMonitors();
+        told_.monitors = true;
     return std::nullopt;
+}
+
+std::optional<HostInput> X11Host::followTold() {
+    const auto told = told_;
+    told_ = {};
+    const auto interval = std::chrono::microseconds(present_ ? present_->interval() : FrameClock::kAssumedInterval);
+    nextFollow_ = Clock::now() + interval;
+    // A new monitor moves the window, whose new size then comes as its own notification.
+    if (told.monitors) followMonitors();
+    bool changed = false;
+    if (told.resources) changed = followScale();
+    if (told.size && (told.size->first != width_ || told.size->second != height_)) {
+        width_ = told.size->first, height_ = told.size->second;
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return ScreenChange{screenWidth(), screenHeight(), scale_};
+}
+
+bool X11Host::windowThere() {
+    if (x_->awaitReply<xcb_get_geometry_reply_t>(xcb_get_geometry(x_->get(), window_->id()).sequence)) return true;
+    // A server that did not answer within the patience said nothing of it.
+    return x_->silent();
 }
 
 void X11Host::windowGone() {
@@ -261,7 +303,8 @@ void X11Host::windowGone() {
     if (poller_.takeQuit()) Poller::quitNow();
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", window_->id());
-    fatal(std::string("the window ") + id + " handed over went away");
+    if (window_->handedOver()) fatal(std::string("the window ") + id + " handed over went away");
+    fatal(std::string("the program's window ") + id + " was destroyed by another client");
 }
 
 void X11Host::followMonitors() {
@@ -272,12 +315,12 @@ void X11Host::followMonitors() {
     window_->moveTo(monitor_);
 }
 
-std::optional<HostInput> X11Host::followScale() {
+bool X11Host::followScale() {
     // Rare enough (a desktop's settings changed) for a round trip of its own.
     const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_)));
-    if (scale == scale_) return std::nullopt;
+    if (scale == scale_) return false;
     scale_ = scale;
-    return ScreenChange{screenWidth(), screenHeight(), scale_};
+    return true;
 }
 
 void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {

@@ -69,6 +69,9 @@ private:
     };
     // One read of the events' connection, and what xcb holds of it already.
     void readAll();
+    // The events' connection is gone: they come on x_ from now on.
+    void eventsLost();
+    static constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.
     uint32_t unread() const { return serial_ - read_; }
@@ -85,6 +88,8 @@ private:
     uint32_t region_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
+    // The latest refresh a present was sent for.
+    uint64_t lastTarget_ = 0;
     // The last present copied as soon as it came, not at a refresh.
     uint32_t copiedAtOnce_ = 0;
     FrameClock clock_;
