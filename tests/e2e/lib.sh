@@ -65,6 +65,20 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# For a test that runs barslide as another user: a copy of it, with the Wayland host's module
+# that lies beside it in the build, in a folder of its own that every user may enter (the
+# build may lie under a home only its owner may enter). BARSLIDE is the copy from then on, and
+# SHARED_DIR its folder.
+share_barslide() {
+    local module
+    SHARED_DIR=$(mktemp -d /tmp/barslide-shared.XXXXXX)
+    CLEANUP_DIRS+=("$SHARED_DIR")
+    chmod 0755 "$SHARED_DIR"
+    cp "$BARSLIDE" "$SHARED_DIR/"
+    for module in "$(dirname "$BARSLIDE")"/*.so; do [ ! -e "$module" ] || cp "$module" "$SHARED_DIR/"; done
+    BARSLIDE=$SHARED_DIR/$(basename "$BARSLIDE")
+}
+
 # Gone, or a zombie waiting for us: either way it runs no more.
 process_gone() {
     local state
