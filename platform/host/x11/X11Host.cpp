@@ -134,11 +134,12 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     for (const auto& b : boxes)
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
     // While the server reads nothing, nothing goes to it that could fill the socket: the
-    // parts are owed, and go with the first frame it is heard from again.
-    if (x_->silent()) {
-        for (const auto& part : parts_) owed_.unite(Region::fromBox(part));
-        return;
-    }
+    // parts are owed, and go with the first frame it is heard from again. So do those of a
+    // frame the socket found no room for: what of them went is sent again.
+    const auto owe = [&] {
+        for (const auto& part : parts_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+    };
+    if (x_->silent()) return owe();
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
@@ -153,11 +154,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     }
     if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, frame_, whole);
-        if (whole || !presented_) wholePut_ = sequence;
+        const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
+        if (!sequence) return owe();
+        if (whole || !presented_) wholePut_ = *sequence;
         x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
         wholePut_ = *whole;
+    } else if (puts_->cutShort()) {
+        return owe();
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
@@ -309,8 +313,8 @@ void X11Host::restore() {
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     bus_ = {};
     inhibit_.reset();
-    // Not flush(): a broken connection has nothing left to restore.
-    xcb_flush(x_->get());
+    // A broken connection has nothing left to restore, and a stopped server is not waited for.
+    x_->flushIfRoom();
 }
 
 }  // namespace toolbox
