@@ -13,14 +13,8 @@ start_damage_recorder "$SCRATCH/damage.log"
 updates() { wc -l <"$SCRATCH/damage.log"; }
 
 run_case() {
-    local name=$1 expected=$2 proxy before
-    python3 "$E2E_DIR/hostile_xproxy.py" "$name" "$REAL" >"$SCRATCH/proxy.out" 2>"$SCRATCH/proxy.err" &
-    proxy=$!
-    CLEANUP_PIDS+=("$proxy")
-    wait_for 10000 test -s "$SCRATCH/proxy.out" || fail "$name: the proxy did not listen: $(cat "$SCRATCH/proxy.err")"
-    DISPLAY=":$(head -n 1 "$SCRATCH/proxy.out")" env --default-signal=INT "$BARSLIDE" \
-        >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
-    PROGRAM_PID=$!
+    local name=$1 expected=$2 before
+    start_program_through_proxy "$name" "$REAL"
     if [ "$expected" = line ]; then
         wait_exit "$PROGRAM_PID" 15000
         PROGRAM_PID=
@@ -41,7 +35,7 @@ run_case() {
             fail "$name: $moved screen updates in 2 s, $distinct areas: the bars stopped ($(cat "$SCRATCH/proxy.err"))"
         quit_with_sigterm
     fi
-    wait_exit "$proxy" 5000
+    wait_exit "$PROXY_PID" 5000
     echo "$name: $(tr '\n' ' ' <"$SCRATCH/proxy.err")"
     grep -q ': [1-9]' "$SCRATCH/proxy.err" || fail "$name: the proxy's rules matched nothing"
 }
@@ -49,6 +43,8 @@ run_case() {
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
+    # A slow link has a test of its own: test_slow_link.sh.
+    [ "$expected" != slow ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"

@@ -204,7 +204,7 @@ std::string connectionCause(const ConnectionAttempt& a) {
 }
 
 std::string silenceCause(const std::string& display, std::chrono::seconds waited) {
-    return server(display) + " did not answer within " + std::to_string(waited.count()) + " s";
+    return server(display) + " said nothing for " + std::to_string(waited.count()) + " s";
 }
 
 namespace {

@@ -83,7 +83,7 @@ struct ConnectionAttempt {
 // Empty when the attempt succeeded.
 std::string connectionCause(const ConnectionAttempt& attempt);
 
-// For a server that has not answered within `waited`.
+// For a server that has said nothing for `waited`.
 std::string silenceCause(const std::string& display, std::chrono::seconds waited);
 
 struct XcbFree {
@@ -128,6 +128,8 @@ public:
     void presentIdle(uint32_t serial) {
         if (int32_t(serial - idle_) > 0) idle_ = serial;
     }
+    // Whether the present of `serial` has gone idle, as far as the server has told.
+    bool presentDone(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
 
     // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
     // pixels the server refuses.

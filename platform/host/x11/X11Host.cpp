@@ -47,8 +47,9 @@ std::unique_ptr<Host> X11Host::open(std::string& cause) {
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
-    const StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
+    StartupDeadline deadline(kAnswerWithin, silenceCause(display ? display : "", kAnswerWithin));
     host->x_ = X11Connection::open(host->poller_, cause);
+    if (host->x_) deadline.listen(host->x_->fd());
     if (!host->x_ || !host->start(std::getenv("BARSLIDE_WINDOW"), cause)) return nullptr;
     return host;
 }
@@ -117,8 +118,8 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
-    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_,
-                                              present_ ? window_->depth() : uint8_t(0));
+    auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
+                                                   present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
     if (pixels->sharing() == X11Pixels::Sharing::none) sharing_ = X11Pixels::Sharing::none;
@@ -126,7 +127,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "X11");
+    auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
