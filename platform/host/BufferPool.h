@@ -32,13 +32,13 @@ public:
     // The copy to draw into, when `held(i)` tells which the display may be reading: the
     // current one while it is not held; else another that is not; else a new one (count()
     // grows by one, and the host makes it: it lacks everything) while fewer than the most
-    // are kept. Nothing when every copy is held.
+    // are kept and the host `mayGrow`. Nothing when every copy is held.
     template <class Held>
-    std::optional<size_t> choose(Held held) {
+    std::optional<size_t> choose(Held held, bool mayGrow = true) {
         if (!held(current_)) return current_;
         for (size_t i = 0; i < count_; ++i)
             if (i != current_ && !held(i)) return i;
-        if (count_ == most_) return std::nullopt;
+        if (count_ == most_ || !mayGrow) return std::nullopt;
         copies_[count_].clear();
         copies_[count_].add(whole_);
         return count_++;

@@ -89,6 +89,15 @@ TEST(BufferPool, ACopyTakenUpAgainLacksWhatWasDrawnSinceAndNothingElse) {
     EXPECT_EQ(lacks(pool, 1), (Boxes{{60, 0, 70, 10}}));
 }
 
+TEST(BufferPool, GrowsOnlyWhereTheHostLetsIt) {
+    BufferPool pool(4, 100, 100);
+    const auto allHeld = [](size_t) { return true; };
+    EXPECT_EQ(pool.choose(allHeld, false), std::nullopt);
+    EXPECT_EQ(pool.count(), 1u);
+    EXPECT_EQ(pool.choose(allHeld, true), 1u);
+    EXPECT_EQ(pool.count(), 2u);
+}
+
 TEST(BufferPool, PastItsRoomWhatACopyLacksIsTheirHull) {
     BufferPool pool(2, 1000, 100);
     ASSERT_EQ(pool.choose([](size_t i) { return i == 0; }), 1u);

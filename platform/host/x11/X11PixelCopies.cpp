@@ -36,7 +36,9 @@ pixman_image_t* X11PixelCopies::drawable(const pixman_box32_t& area, Drawing) {
     const pixman_box32_t part = intersection(area, {0, 0, width_, height_});
     if (isEmpty(part)) return current().image();
     const size_t was = pool_.current();
-    const auto chosen = pool_.choose([&](size_t i) { return i < copies_.size() && copies_[i]->held(); });
+    // No copy is made for a server that reads nothing: its requests would only fill the socket.
+    const auto chosen =
+        pool_.choose([&](size_t i) { return i < copies_.size() && copies_[i]->held(); }, !x_.silent());
     // Every copy held: the current one waits, as one copy alone would.
     if (chosen && *chosen != was) {
         // The first copies were checked as they were shared: the rest need no round trip.
