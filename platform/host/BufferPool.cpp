@@ -7,7 +7,9 @@
 namespace toolbox {
 
 BufferPool::BufferPool(size_t most, int width, int height)
-    : most_(std::clamp<size_t>(most, 1, kMostCopies)), whole_{0, 0, width, height} {}
+    : most_(std::clamp<size_t>(most, 1, kMostCopies)), whole_{0, 0, width, height} {
+    copies_[kAside].add(whole_);
+}
 
 void BufferPool::Boxes::add(const pixman_box32_t& box) {
     if (isEmpty(box)) return;
@@ -30,6 +32,7 @@ void BufferPool::drawn(const pixman_box32_t& box) {
     const pixman_box32_t inside = intersection(box, whole_);
     for (size_t i = 0; i < count_; ++i)
         if (i != current_) copies_[i].add(inside);
+    if (current_ != kAside) copies_[kAside].add(inside);
 }
 
 void BufferPool::makeCurrent(size_t i) {

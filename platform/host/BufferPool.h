@@ -19,6 +19,9 @@ class BufferPool {
 public:
     // The copies kept at most: enough for the frames of a link's delay in flight at once.
     static constexpr size_t kMostCopies = 8;
+    // Besides them, one the display is never given: drawing goes there when it holds every
+    // copy, and the frame waits, not the drawing, until one is let go.
+    static constexpr size_t kAside = kMostCopies;
     // Up to `most` copies (at least one, at most kMostCopies) of a picture `width` x `height`.
     BufferPool(size_t most, int width, int height);
 
@@ -30,12 +33,14 @@ public:
     std::span<const pixman_box32_t> lacks(size_t i) const { return copies_[i].all(); }
 
     // The copy to draw into, when `held(i)` tells which the display may be reading: the
-    // current one while it is not held; else another that is not; else a new one (count()
+    // current one while it is not held; else another that is not (the copy aside is never
+    // chosen: the host goes there itself when nothing is); else a new one (count()
     // grows by one, and the host makes it: it lacks everything) while fewer than the most
     // are kept and the host `mayGrow`. Nothing when every copy is held.
     template <class Held>
     std::optional<size_t> choose(Held held, bool mayGrow = true) {
-        if (!held(current_)) return current_;
+        // Drawing aside ends as soon as a copy is free.
+        if (current_ != kAside && !held(current_)) return current_;
         for (size_t i = 0; i < count_; ++i)
             if (i != current_ && !held(i)) return i;
         if (count_ == most_ || !mayGrow) return std::nullopt;
@@ -43,8 +48,8 @@ public:
         copies_[count_].add(whole_);
         return count_++;
     }
-    // Copy `i` is current from now on, brought up to date by the host (what it lacked, copied
-    // from the copy current before).
+    // Copy `i` (or kAside) is current from now on, brought up to date by the host (what it
+    // lacked, copied from the copy current before).
     void makeCurrent(size_t i);
 
 private:
@@ -60,7 +65,7 @@ private:
         size_t count_ = 0;
     };
 
-    std::array<Boxes, kMostCopies> copies_{};
+    std::array<Boxes, kMostCopies + 1> copies_{};
     size_t most_;
     size_t count_ = 1;
     size_t current_ = 0;

@@ -89,6 +89,27 @@ TEST(BufferPool, ACopyTakenUpAgainLacksWhatWasDrawnSinceAndNothingElse) {
     EXPECT_EQ(lacks(pool, 1), (Boxes{{60, 0, 70, 10}}));
 }
 
+TEST(BufferPool, DrawingAsideLastsUntilACopyIsFreeAndBringsItUpToDate) {
+    BufferPool pool(1, 100, 100);
+    // Never yet current, the copy aside lacks everything.
+    EXPECT_EQ(lacks(pool, BufferPool::kAside), (Boxes{{0, 0, 100, 100}}));
+    pool.drawn({0, 0, 10, 10});
+    const auto allHeld = [](size_t) { return true; };
+    ASSERT_EQ(pool.choose(allHeld), std::nullopt);
+    pool.makeCurrent(BufferPool::kAside);
+    pool.drawn({20, 0, 30, 10});
+    // Still held: the choice is never the copy aside, and drawing stays there.
+    EXPECT_EQ(pool.choose(allHeld), std::nullopt);
+    pool.drawn({40, 0, 50, 10});
+    EXPECT_TRUE(lacks(pool, BufferPool::kAside).empty());
+    // Let go: the copy, and what was drawn aside.
+    EXPECT_EQ(pool.choose([](size_t) { return false; }), 0u);
+    EXPECT_EQ(lacks(pool, 0), (Boxes{{20, 0, 30, 10}, {40, 0, 50, 10}}));
+    pool.makeCurrent(0);
+    pool.drawn({60, 0, 70, 10});
+    EXPECT_EQ(lacks(pool, BufferPool::kAside), (Boxes{{60, 0, 70, 10}}));
+}
+
 TEST(BufferPool, GrowsOnlyWhereTheHostLetsIt) {
     BufferPool pool(4, 100, 100);
     const auto allHeld = [](size_t) { return true; };

@@ -142,6 +142,13 @@ public:
     // not used again until the server tells what it waited for (silent()).
     bool awaitCompletion(uint32_t sequence);
     bool awaitIdle(uint32_t serial);
+    // The present of `serial` has not gone idle within the patience, found without a wait:
+    // as when awaitIdle runs out.
+    void idleOverdue(uint32_t serial) {
+        presentSilent_ = serial;
+        ranOut();
+    }
+    Clock::duration patience() const { return patience_; }
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
     void awaitMapped(xcb_window_t window, Clock::duration patience);

@@ -127,7 +127,8 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
+    auto& copies = ownPixels<X11PixelCopies>(source, "X11");
+    auto& pixels = copies.current();
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
@@ -141,6 +142,9 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         for (const auto& part : parts_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
     };
     if (x_->silent()) return owe();
+    // Drawn aside while the server holds every copy: presented once it lets one go, and
+    // never put meanwhile, as a put would come before the presents still waiting.
+    if (copies.drawnAside() && present_ && x_->presentUsable()) return owe();
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);

@@ -37,21 +37,33 @@ pixman_image_t* X11PixelCopies::drawable(const pixman_box32_t& area, Drawing) {
     if (isEmpty(part)) return current().image();
     const size_t was = pool_.current();
     // No copy is made for a server that reads nothing: its requests would only fill the socket.
-    const auto chosen =
-        pool_.choose([&](size_t i) { return i < copies_.size() && copies_[i]->held(); }, !x_.silent());
-    // Every copy held: the current one waits, as one copy alone would.
-    if (chosen && *chosen != was) {
+    // Every copy held, the drawing goes aside (where there are copies to present: puts wait
+    // for their completion as X11Pixels says).
+    const size_t chosen =
+        pool_.choose([&](size_t i) { return i < copies_.size() && copies_[i]->held(); }, !x_.silent())
+            .value_or(pool_.count() > 1 || copies_.front()->pixmap() ? drawAside() : was);
+    if (chosen != was) {
         // The first copies were checked as they were shared: the rest need no round trip.
-        if (*chosen == copies_.size())
+        if (chosen != BufferPool::kAside && chosen == copies_.size())
             copies_.push_back(std::make_unique<X11Pixels>(x_, width_, height_, sharing_, pixmapDepth_, false));
-        pixman_image_t* into = copies_[*chosen]->drawable();
-        for (const auto& b : pool_.lacks(*chosen))
-            pixman_image_composite32(PIXMAN_OP_SRC, copies_[was]->image(), nullptr, into, b.x1, b.y1, 0, 0, b.x1, b.y1,
+        pixman_image_t* into = copy(chosen).drawable();
+        for (const auto& b : pool_.lacks(chosen))
+            pixman_image_composite32(PIXMAN_OP_SRC, copy(was).image(), nullptr, into, b.x1, b.y1, 0, 0, b.x1, b.y1,
                                      b.x2 - b.x1, b.y2 - b.y1);
-        pool_.makeCurrent(*chosen);
+        pool_.makeCurrent(chosen);
     }
     pool_.drawn(part);
     return current().drawable();
+}
+
+size_t X11PixelCopies::drawAside() {
+    if (!aside_) aside_ = std::make_unique<X11Pixels>(x_, width_, height_, X11Pixels::Sharing::none, 0, true);
+    const X11Pixels* longest = nullptr;
+    for (const auto& c : copies_)
+        if (c->held() && (!longest || c->presentedAt() < longest->presentedAt())) longest = c.get();
+    if (longest && Clock::now() - longest->presentedAt() > x_.patience() && x_.presentUsable())
+        x_.idleOverdue(longest->lastPresent());
+    return BufferPool::kAside;
 }
 
 }  // namespace toolbox

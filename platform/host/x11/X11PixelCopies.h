@@ -28,15 +28,24 @@ public:
     pixman_image_t* image() const override { return current().image(); }
 
     // The copy drawn into last, which holds the latest pixels.
-    X11Pixels& current() const { return *copies_[pool_.current()]; }
+    X11Pixels& current() const { return copy(pool_.current()); }
+    // Drawing went aside, into memory the server is never given, as it holds every copy:
+    // the frame is not to be sent until a copy is let go.
+    bool drawnAside() const { return pool_.current() == BufferPool::kAside; }
     X11Pixels::Sharing sharing() const { return copies_.front()->sharing(); }
 
 private:
+    X11Pixels& copy(size_t i) const { return i == BufferPool::kAside ? *aside_ : *copies_[i]; }
+    // Where every copy is held: aside, in plain memory; and once the longest held has been
+    // held past the patience, Present is taken as silent, as a wait that ran out would.
+    size_t drawAside();
+
     X11Connection& x_;
     int width_, height_;
     X11Pixels::Sharing sharing_;
     uint8_t pixmapDepth_;
     std::vector<std::unique_ptr<X11Pixels>> copies_;
+    std::unique_ptr<X11Pixels> aside_;
     BufferPool pool_;
 };
 

@@ -47,7 +47,13 @@ public:
     // A put from here went out as the request numbered `sequence`, asking for its completion.
     void putSent(uint32_t sequence) { lastPut_ = sequence; }
     // A present of the pixmap went out with `serial`.
-    void presentSent(uint32_t serial) { lastPresent_ = serial; }
+    void presentSent(uint32_t serial) {
+        lastPresent_ = serial;
+        presentedAt_ = Clock::now();
+    }
+    // The last present from here, and when it went.
+    uint32_t lastPresent() const { return lastPresent_; }
+    Instant presentedAt() const { return presentedAt_; }
     // The server may still be reading the pixmap: its last present has not gone idle.
     bool held() const { return pixmap_ && lastPresent_ && !x_.presentDone(lastPresent_); }
 
@@ -68,6 +74,7 @@ private:
     xcb_pixmap_t pixmap_ = 0;
     uint32_t lastPut_ = 0;
     uint32_t lastPresent_ = 0;
+    Instant presentedAt_{};
     bool checked_;
     PixmanImage image_;
 };
