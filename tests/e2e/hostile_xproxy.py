@@ -21,6 +21,7 @@ import socket
 import struct
 import time
 import sys
+import time
 
 from display_claim import claim
 
@@ -37,7 +38,10 @@ def pad4(n):
 
 
 class Rule:
-    """Does nothing; a rule overrides what it alters. `n` counts what it matched so far."""
+    """Does nothing; a rule overrides what it alters. `n` counts what it matched so far.
+    `delay`: the seconds everything the server sends is held before it goes on."""
+
+    delay = 0.0
 
     def __init__(self):
         self.n = 0
@@ -125,6 +129,19 @@ class RewriteReply(Rule):
 
 
 # A CompleteNotify's UST at 24, its MSC at 32 (both CARD64).
+class Delay(Rule):
+    """Every reply, event and error, and the connection setup, reaches the client `seconds`
+    after the server sent it, in order: a slow link, as far off as a satellite's."""
+
+    def __init__(self, seconds):
+        super().__init__()
+        self.delay = seconds
+
+    def event(self, proxy, data):
+        self.n += 1
+        return data
+
+
 def wild(seed):
     generator = random.Random(seed)
     return lambda n: generator.choice([0, 1, 2**63 - 1, 2**63, 2**64 - 1, generator.getrandbits(64)])
@@ -282,6 +299,10 @@ CASES = {
     "window-error-not-gone": ("handed-bars", [WindowGoneError(1.0)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
+    # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and
+    # start-up waits as long as the server keeps answering.
+    "delay-300ms": ("slow", [Delay(0.3)]),
+    "delay-1500ms": ("slow", [Delay(1.5)]),
 }
 
 
@@ -297,6 +318,17 @@ class Proxy:
         self.upstream, self.downstream = bytearray(), bytearray()
         self.fds = []
         self.setup_sent = self.setup_read = False
+        self.delay = max((rule.delay for rule in rules), default=0.0)
+        self.held = []  # (when it is due, what the server sent), oldest first
+
+    def due(self):
+        """When the next of what is held is due; None when nothing is."""
+        return self.held[0][0] if self.held else None
+
+    def send_due(self):
+        now = time.monotonic()
+        while self.held and self.held[0][0] <= now:
+            self.client.sendall(self.held.pop(0)[1])
 
     def major(self, extension):
         return None if extension not in self.extensions else self.extensions[extension][0]
@@ -421,7 +453,11 @@ class Proxy:
             data = self.server.recv(1 << 16)
             if not data:
                 return False
-            self.client.sendall(self.from_server(data))
+            out = self.from_server(data)
+            if self.delay:
+                self.held.append((time.monotonic() + self.delay, out))
+            else:
+                self.client.sendall(out)
         return True
 
 
@@ -438,7 +474,9 @@ def main():
         print(number, flush=True)
         while proxies or not served:
             ends = [end for proxy in proxies for end in (proxy.client, proxy.server)]
-            ready, _, _ = select.select(listeners + ends, [], [])
+            dues = [proxy.due() for proxy in proxies if proxy.due() is not None]
+            timeout = max(0.0, min(dues) - time.monotonic()) if dues else None
+            ready, _, _ = select.select(listeners + ends, [], [], timeout)
             for listener in listeners:
                 if listener in ready:
                     client, _ = listener.accept()
@@ -448,6 +486,7 @@ def main():
                     served = True
             for proxy in list(proxies):
                 try:
+                    proxy.send_due()
                     alive = proxy.pump(ready)
                 except (ConnectionResetError, BrokenPipeError):  # the client ended by a signal
                     alive = False

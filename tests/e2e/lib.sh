@@ -325,6 +325,20 @@ start_program_on_display() {
     fi
 }
 
+# Starts hostile_xproxy.py's CASE between the program and the X server numbered REAL, and the
+# program through it (PROGRAM_PID; the proxy's PROXY_PID).
+start_program_through_proxy() {
+    local name=$1 real=$2
+    shift 2
+    python3 "$E2E_DIR/hostile_xproxy.py" "$name" "$real" >"$SCRATCH/proxy.out" 2>"$SCRATCH/proxy.err" &
+    PROXY_PID=$!
+    CLEANUP_PIDS+=("$PROXY_PID")
+    wait_for 10000 test -s "$SCRATCH/proxy.out" || fail "$name: the proxy did not listen: $(cat "$SCRATCH/proxy.err")"
+    DISPLAY=":$(head -n 1 "$SCRATCH/proxy.out")" env --default-signal=INT "$BARSLIDE" "$@" \
+        >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
+    PROGRAM_PID=$!
+}
+
 # What the program wrote to stderr but for the protocol log.
 program_said() { grep -v '^\[' "$SCRATCH/program.err" || true; }
 

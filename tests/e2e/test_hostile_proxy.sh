@@ -14,7 +14,7 @@ start_damage_recorder "$SCRATCH/damage.log"
 updates() { wc -l <"$SCRATCH/damage.log"; }
 
 run_case() {
-    local name=$1 expected=$2 proxy before handed=() host=
+    local name=$1 expected=$2 before handed=() host=
     if [ "$expected" = handed-bars ]; then
         coproc HOST { "$HELPERS/xprobe" host "$WIDTH" "$HEIGHT"; }
         host=$HOST_PID
@@ -22,13 +22,7 @@ run_case() {
         read -r -t 10 window <&"${HOST[0]}" || fail "$name: the host client made no window"
         handed=(-window-id "$window")
     fi
-    python3 "$E2E_DIR/hostile_xproxy.py" "$name" "$REAL" >"$SCRATCH/proxy.out" 2>"$SCRATCH/proxy.err" &
-    proxy=$!
-    CLEANUP_PIDS+=("$proxy")
-    wait_for 10000 test -s "$SCRATCH/proxy.out" || fail "$name: the proxy did not listen: $(cat "$SCRATCH/proxy.err")"
-    DISPLAY=":$(head -n 1 "$SCRATCH/proxy.out")" env --default-signal=INT "$BARSLIDE" "${handed[@]}" \
-        >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
-    PROGRAM_PID=$!
+    start_program_through_proxy "$name" "$REAL" "${handed[@]}"
     if [ "$expected" = line ]; then
         wait_exit "$PROGRAM_PID" 15000
         PROGRAM_PID=
@@ -54,7 +48,7 @@ run_case() {
         eval "exec ${HOST[1]}>&- ${HOST[0]}<&-"
         wait "$host" || fail "$name: the host client failed"
     fi
-    wait_exit "$proxy" 5000
+    wait_exit "$PROXY_PID" 5000
     echo "$name: $(tr '\n' ' ' <"$SCRATCH/proxy.err")"
     grep -q ': [1-9]' "$SCRATCH/proxy.err" || fail "$name: the proxy's rules matched nothing"
 }
@@ -62,6 +56,8 @@ run_case() {
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
+    # A slow link has a test of its own: test_slow_link.sh.
+    [ "$expected" != slow ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"

@@ -26,9 +26,9 @@ xvfb=$DISPLAY
 # case | fake server's mode, or xvfb | environment | the line expected, after "barslide: "
 # (DISPLAY in it written as @)
 cases=(
-    "silent|silent||the X server at DISPLAY=@ did not answer within 5 s"
-    "huge setup length|huge||the X server at DISPLAY=@ did not answer within 5 s"
-    "no replies after the setup|mute||the X server at DISPLAY=@ did not answer within 5 s"
+    "silent|silent||the X server at DISPLAY=@ said nothing for 5 s"
+    "huge setup length|huge||the X server at DISPLAY=@ said nothing for 5 s"
+    "no replies after the setup|mute||the X server at DISPLAY=@ said nothing for 5 s"
     "garbage|noise||the X server at DISPLAY=@ sent a connection setup that does not hold together: its visuals run past its end"
     "hangs up mid-handshake|close||the X server at DISPLAY=@ ended the connection during the handshake, giving no reason"
     "refuses, no reason|refuse-empty||the X server at DISPLAY=@ ended the connection during the handshake, giving no reason"

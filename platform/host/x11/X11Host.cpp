@@ -49,8 +49,9 @@ std::unique_ptr<Host> X11Host::open(const std::optional<HandedWindow>& handed, s
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
-    const StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
+    StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
     host->x_ = X11Connection::open(host->poller_, cause);
+    if (host->x_) deadline.listen(host->x_->fd());
     if (!host->x_ || !host->start(handed, cause)) return nullptr;
     return host;
 }
@@ -109,8 +110,8 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
-    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_,
-                                              present_ ? window_->depth() : uint8_t(0));
+    auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
+                                                   present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
     if (pixels->sharing() == X11Pixels::Sharing::none) sharing_ = X11Pixels::Sharing::none;
@@ -118,7 +119,8 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "X11");
+    auto& copies = ownPixels<X11PixelCopies>(source, "X11");
+    auto& pixels = copies.current();
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
@@ -126,11 +128,15 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     for (const auto& b : boxes)
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
     // While the server reads nothing, nothing goes to it that could fill the socket: the
-    // parts are owed, and go with the first frame it is heard from again.
-    if (x_->silent()) {
-        for (const auto& part : parts_) owed_.unite(Region::fromBox(part));
-        return;
-    }
+    // parts are owed, and go with the first frame it is heard from again. So do those of a
+    // frame the socket found no room for: what of them went is sent again.
+    const auto owe = [&] {
+        for (const auto& part : parts_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+    };
+    if (x_->silent()) return owe();
+    // Drawn aside while the server holds every copy: presented once it lets one go, and
+    // never put meanwhile, as a put would come before the presents still waiting.
+    if (copies.drawnAside() && present_ && x_->presentUsable()) return owe();
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
@@ -145,11 +151,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     }
     if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, frame_, whole);
-        if (whole || !presented_) wholePut_ = sequence;
+        const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
+        if (!sequence) return owe();
+        if (whole || !presented_) wholePut_ = *sequence;
         x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
         wholePut_ = *whole;
+    } else if (puts_->cutShort()) {
+        return owe();
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
@@ -340,8 +349,8 @@ void X11Host::restore() {
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     inhibit_.reset();
-    // Not flush(): a broken connection has nothing left to restore.
-    xcb_flush(x_->get());
+    // A broken connection has nothing left to restore, and a stopped server is not waited for.
+    x_->flushIfRoom();
 }
 
 }  // namespace toolbox

@@ -18,6 +18,7 @@
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
+#include "host/x11/X11PixelCopies.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"

@@ -69,9 +69,12 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
 
 X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 
-uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
-                          std::optional<FrameClock::Micros> slot, bool whole) {
+std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+                                         std::optional<FrameClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
+    if (!x_.awaitRoom(sizeof(xcb_xfixes_set_region_request_t) + boxes.size() * sizeof(xcb_rectangle_t) +
+                      sizeof(xcb_present_pixmap_request_t)))
+        return std::nullopt;
     // The update region is in the pixmap's coordinates. The vector keeps its room: after the
     // first frames, no allocation.
     rectangles_.clear();

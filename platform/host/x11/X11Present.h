@@ -45,8 +45,9 @@ public:
 
     // Presents `boxes` (window coordinates, inside the pixmap placed at x, y) for the refresh of
     // `slot`, the moment the frame was meant for; with none, for the first refresh it can reach.
-    // `whole` when they cover the window. Returns the request's number.
-    uint32_t send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+    // `whole` when they cover the window. Returns the request's number; nothing when the
+    // socket found no room for it (X11Connection::awaitRoom), and nothing was sent.
+    std::optional<uint32_t> send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                   std::optional<FrameClock::Micros> slot, bool whole);
     // True while a present of the whole window waits for its refresh: whatever the window lost
     // before it is shown again by it. (Events come in the order they happened: an exposure
