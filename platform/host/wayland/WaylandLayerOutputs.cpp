@@ -21,12 +21,10 @@ namespace toolbox {
 
 namespace {
 
-std::string layerOption(ShellLayer layer) { return layer == ShellLayer::overlay ? "--overlay" : "--background"; }
-
 bool offersLayerShell(const WaylandConnection& wayland, ShellLayer layer, std::string& cause) {
     if (wayland.layerShell()) return true;
     cause = "the Wayland compositor at " + wayland.where() + " offers no layer shell (zwlr_layer_shell_v1), which " +
-            layerOption(layer) + " draws on";
+            std::string(layerOption(layer)) + " draws on";
     return false;
 }
 
@@ -74,7 +72,7 @@ private:
 
 bool LayerProcesses::start(const std::string& name, std::string& cause) {
     const std::string output = "--output=" + name;
-    const std::string layer = layerOption(options_.layer);
+    const std::string layer(layerOption(options_.layer));
     std::vector<char*> argv{const_cast<char*>(executable_.c_str()), const_cast<char*>(layer.c_str()),
                             const_cast<char*>(output.c_str()), nullptr};
     // This process holds the quit signals for its poller; the child is to get them as any would.
