@@ -1,7 +1,8 @@
 #include "host/wayland/WaylandLayerOutputs.h"
 
+#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,26 +71,59 @@ private:
     std::set<std::string> finished_;
 };
 
+// Starts an output's process, `argv[0]`. It goes when this process does, however that ends
+// (SIGKILL too): an overlay left over every output, with no process of ours to end it, would
+// hide the session from its user. One whose parent went before it could ask for that ends at
+// once. Returns its pid, or minus the reason it could not start.
+pid_t spawn(char* const argv[]) {
+    const pid_t parent = getpid();
+    // The exec's failure, told through a pipe that the exec itself closes.
+    int told[2];
+    if (pipe2(told, O_CLOEXEC) != 0) return -errno;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // This process holds the quit signals for its poller; the child is to get them as any
+        // would.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction usual{};
+        usual.sa_handler = SIG_DFL;
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &usual, nullptr);
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) == 0) {
+            if (getppid() != parent) _exit(EXIT_SUCCESS);
+            execve(argv[0], argv, environ);
+        }
+        const int error = errno;
+        (void)!write(told[1], &error, sizeof error);
+        _exit(127);
+    }
+    if (pid < 0) {
+        const int error = errno;
+        close(told[0]);
+        close(told[1]);
+        return -error;
+    }
+    close(told[1]);
+    int error = 0;
+    ssize_t got;
+    while ((got = read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    close(told[0]);
+    // Nothing to read: the exec closed the pipe, and the program runs.
+    if (got != ssize_t(sizeof error)) return pid;
+    waitpid(pid, nullptr, 0);
+    return -error;
+}
+
 bool LayerProcesses::start(const std::string& name, std::string& cause) {
     const std::string output = "--output=" + name;
     const std::string layer(layerOption(options_.layer));
     std::vector<char*> argv{const_cast<char*>(executable_.c_str()), const_cast<char*>(layer.c_str()),
                             const_cast<char*>(output.c_str()), nullptr};
-    // This process holds the quit signals for its poller; the child is to get them as any would.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, quits;
-    sigemptyset(&none);
-    sigemptyset(&quits);
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&quits, signal);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &quits);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, executable_.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0) {
-        cause = "cannot start " + executable_ + " for output " + name + ": " + std::strerror(error);
+    const pid_t pid = spawn(argv.data());
+    if (pid < 0) {
+        cause = "cannot start " + executable_ + " for output " + name + ": " + std::strerror(-pid);
         return false;
     }
     OutputProcess& process = running_[name];
