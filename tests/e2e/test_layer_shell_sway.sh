@@ -3,9 +3,9 @@
 # shows the bars over another client's full-screen window and is in no window list; started
 # with no --output it covers every output, an output added while it runs too, one process per
 # output, and SIGTERM ends them all with status 0, as SIGKILL to the first ends the others;
-# --output NAME covers that output only, and
-# a name sway does not have is one line and status 1; --background shows the bars where no
-# window covers and a window opened over it hides them; swayidle starts it after its timeout.
+# --output NAME covers that output only, and a name sway does not have is one line and status
+# 1; --background shows the bars where no window covers and a window opened over it hides
+# them; swayidle starts it after its timeout.
 source "$(dirname "$0")/lib.sh" "$@"
 source "$E2E_DIR/wlroots_lib.sh"
 need_tools sway swaymsg grim
@@ -55,7 +55,7 @@ kill -KILL "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 10000
 PROGRAM_PID=
 # shellcheck disable=SC2086
-wait_for 10000 all_ended $children || fail "SIGKILL to --overlay left its output processes: $(pgrep -a -x barslide)"
+wait_for 10000 all_ended $children || fail "SIGKILL to --overlay left its output processes, of $children, running"
 
 start_layer_program --overlay --output HEADLESS-2
 wait_bars HEADLESS-2 "--output HEADLESS-2"
