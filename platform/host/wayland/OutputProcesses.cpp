@@ -101,25 +101,21 @@ void OutputProcesses::ended(OutputProcess& process) {
 }
 
 bool OutputProcesses::follow(const std::vector<std::string>& names, std::string& cause) {
+    const auto named = [&](const std::string& name) { return std::find(names.begin(), names.end(), name) != names.end(); };
     for (auto it = running_.begin(); it != running_.end();) {
-        const bool there = std::find(names.begin(), names.end(), it->first) != names.end();
-        if (!there) {
+        OutputProcess& process = it->second;
+        if (!process.leaving && !named(it->first)) {
             // Its surface is closed with the output; a process that has not noticed yet is told.
-            if (!it->second.status) kill(it->second.pid, SIGTERM);
-            finished_.erase(it->first);
-            if (it->second.status) {
-                it = running_.erase(it);
-                continue;
-            }
-        } else if (it->second.status == 0) {
-            finished_.insert(it->first);
-            it = running_.erase(it);
-            continue;
+            process.leaving = true;
+            if (!process.status) kill(process.pid, SIGTERM);
         }
-        ++it;
+        // One that ended of itself while its output is there is done with that output; one
+        // whose output went is no longer that output's, even should the output be back.
+        const bool quit = process.status == 0 && !process.leaving;
+        if (quit) finished_.insert(it->first);
+        it = quit || (process.status && process.leaving) ? running_.erase(it) : std::next(it);
     }
-    for (auto it = finished_.begin(); it != finished_.end();)
-        it = std::find(names.begin(), names.end(), *it) == names.end() ? finished_.erase(it) : std::next(it);
+    std::erase_if(finished_, [&](const std::string& name) { return !named(name); });
     for (const auto& name : names)
         if (!running_.contains(name) && !finished_.contains(name) && !start(name, cause)) return false;
     return true;

@@ -29,6 +29,9 @@ struct OutputProcess {
     int pidfd = -1;
     Poller::Watch watch;
     std::optional<int> status;
+    // Its output went, and it was told to quit: what it ends with is no failure, and an
+    // output of that name that comes back gets a process of its own once this one has gone.
+    bool leaving = false;
 };
 
 class OutputProcesses {
