@@ -3,8 +3,8 @@
 each buffer once the next is committed for the first 10 commits, then holds every buffer and
 stays silent (no frame callback answered, no release, no message at all) for HOLD seconds, then releases every
 buffer it holds, answers the frame callbacks it kept back and goes on as at first. It reads
-the bars' place i from the first row of each buffer committed (the model's, frames.py), and
-checks that no buffer it holds is written.
+the bars' place i from the first row of the screen as each commit's damage leaves it (the
+model's, frames.py), and checks that no buffer it holds is written.
 
   holding_compositor.py frames HOLD COMMAND...   20 commits after the hold, then SIGTERM;
                                                  prints "ticks T commits C after A", the
@@ -43,6 +43,8 @@ class Holding(hoarding_compositor.Hoarding):
         self.held = []  # buffers committed during the hold, and the one shown when it began
         self.callbacks = []  # frame callbacks kept back
         self.unsaid = []  # messages kept back
+        self.damage = []  # the columns damaged since the last commit
+        self.screen = bytearray()  # the first row of the screen, as the damage left it
         self.places = []  # (commit time, i) of every commit
         self.during = self.after = 0
         self.ticks = None
@@ -54,6 +56,10 @@ class Holding(hoarding_compositor.Hoarding):
         interface = self.objects.get(sender)
         if interface == "wl_shm_pool" and opcode == 0:
             self.widths[struct.unpack_from("<I", body, 0)[0]] = struct.unpack_from("<i", body, 8)[0]
+        if interface == "wl_surface" and opcode == 9:
+            # damage_buffer(x, y, width, height): what of the buffer the screen takes.
+            x, _, w, _ = struct.unpack_from("<iiii", body, 0)
+            self.damage.append((x, x + w))
         if interface == "wl_surface" and opcode == 3 and self.holding():
             # A frame callback, kept back until the hold ends.
             new_id = struct.unpack_from("<I", body, 0)[0]
@@ -76,10 +82,18 @@ class Holding(hoarding_compositor.Hoarding):
         self.send(oid, 0)
 
     def place(self, oid):
-        """The model's i the buffer's first row shows, and the screen's width in points."""
+        """The model's i the screen's first row shows once the buffer's damage is taken from it
+        (what a compositor repaints), and the screen's width in points."""
         buffer = self.buffers[oid]
         width = self.widths[oid]
-        row = bytes(memoryview(buffer.memory)[buffer.offset:buffer.offset + 4 * width])
+        if len(self.screen) != 4 * width:
+            self.screen = bytearray(4 * width)
+        for x1, x2 in self.damage:
+            x1, x2 = max(x1, 0), min(x2, width)
+            if x2 > x1:
+                self.screen[4 * x1:4 * x2] = memoryview(buffer.memory)[buffer.offset + 4 * x1:buffer.offset + 4 * x2]
+        self.damage = []
+        row = bytes(self.screen)
         white = [row[4 * x:4 * x + 3] == b"\xff\xff\xff" for x in range(width)]
         runs, x = [], 0
         while x < width:

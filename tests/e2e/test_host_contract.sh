@@ -308,8 +308,10 @@ print(menus[128]["items"][0]["key"].lower())' "$RESOURCES")
 # through the hold (the bars' place after it shows how often: of the 60 times, at least half
 # counts), and a SIGTERM halfway through the hold ends the program promptly with status 0 (a
 # hang is seconds: the bound is 1 s). After the hold the frames are the model's again, one after
-# the other. Wayland: a compositor of our own holds every buffer and says nothing at all. X11:
-# the proxy holds Present's IdleNotify and CompleteNotify (all its second connection carries).
+# the other. Wayland: a compositor of our own holds every buffer and says nothing at all, and
+# reads the frames off the screen as each commit's damage leaves it (what frames skipped owed
+# must come with a later one). X11: the proxy holds Present's IdleNotify and CompleteNotify (all
+# its second connection carries), and screenshots show the frames.
 row_held_buffers() {
     local hold=3 ticks ms
     if [ "$1" = wayland ]; then
