@@ -1,6 +1,7 @@
 #include "host/wayland/WaylandPicture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "quickdraw/Box.h"
 
