@@ -43,6 +43,9 @@ the other way round (the bars themselves, over the black screen, at the first fr
                                                 bars outside it moved between the two
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
+  frames.py ticks WIDTH I J                     the fewest frames (at least one) from one at
+                                                position I to one at J on a screen WIDTH wide:
+                                                how often the timer ran between them
   frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
                                                 rectangles each put, and the mean of the
                                                 pixels they put; prints "frames N pixels P"
@@ -125,6 +128,13 @@ def cycle(width):
             return out
         seen.add(state)
         out.append(state[0])
+
+
+def least_ticks(width, a, b):
+    """The fewest frames (at least one) from a frame at position a to one at b."""
+    positions = cycle(width)
+    n = len(positions)
+    return min((k - j) % n or n for j, p in enumerate(positions) if p == a for k, q in enumerate(positions) if q == b)
 
 
 def read_damage(path):
@@ -512,6 +522,8 @@ def main(argv):
             check_alert_held(*argv[2:6])
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
+        elif argv[1] == "ticks":
+            print(least_ticks(*map(int, argv[2:5])))
         elif argv[1] == "sent":
             sent(argv[2], int(argv[3]), int(argv[4]))
         else:

@@ -253,9 +253,9 @@ class WindowGoneError(Refuse):
         return data
 
 
-class CloseSecond(Rule):
-    """Closes the client's second connection (Present's events) `after` seconds into it, as a
-    server that ends one client's connection does; the first stays."""
+class OnSecond(Rule):
+    """Acts once on the client's second connection (Present's events), `after` seconds into it;
+    the first stays as it is."""
 
     def __init__(self, after):
         super().__init__()
@@ -268,8 +268,29 @@ class CloseSecond(Rule):
             self.since = self.since or time.monotonic()
             if time.monotonic() - self.since >= self.after:
                 self.n += 1
-                proxy.client.shutdown(socket.SHUT_RDWR)
+                self.act(proxy)
         return b""
+
+
+class CloseSecond(OnSecond):
+    """Closes the second connection, as a server that ends one client's connection does."""
+
+    def act(self, proxy):
+        proxy.client.shutdown(socket.SHUT_RDWR)
+
+
+class HoldSecond(OnSecond):
+    """Holds everything the server sends on the second connection (IdleNotify, CompleteNotify)
+    for `seconds`, then lets it through in order. Prints "holding" to stdout as the hold
+    begins."""
+
+    def __init__(self, after, seconds):
+        super().__init__(after)
+        self.seconds = seconds
+
+    def act(self, proxy):
+        proxy.hold_until = time.monotonic() + self.seconds
+        print("holding", flush=True)
 
 
 # name: (what barslide does there, the rules). "bars": the bars keep moving on the real
@@ -303,6 +324,8 @@ CASES = {
     # start-up waits as long as the server keeps answering.
     "delay-300ms": ("slow", [Delay(0.3)]),
     "delay-1500ms": ("slow", [Delay(1.5)]),
+    # Every pixmap held for 3 s (test_host_contract.sh's held_buffers row).
+    "present-events-held-3s": ("held", [HoldSecond(2.0, 3.0)]),
 }
 
 
@@ -320,6 +343,7 @@ class Proxy:
         self.setup_sent = self.setup_read = False
         self.delay = max((rule.delay for rule in rules), default=0.0)
         self.held = []  # (when it is due, what the server sent), oldest first
+        self.hold_until = 0.0  # nothing reaches the client before then
 
     def due(self):
         """When the next of what is held is due; None when nothing is."""
@@ -454,8 +478,10 @@ class Proxy:
             if not data:
                 return False
             out = self.from_server(data)
-            if self.delay:
-                self.held.append((time.monotonic() + self.delay, out))
+            now = time.monotonic()
+            due = max(now + self.delay, self.hold_until)
+            if self.held or due > now:
+                self.held.append((due, out))
             else:
                 self.client.sendall(out)
         return True

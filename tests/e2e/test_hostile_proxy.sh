@@ -56,8 +56,8 @@ run_case() {
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
-    # A slow link has a test of its own: test_slow_link.sh.
-    [ "$expected" != slow ] || continue
+    # of their own tests: test_slow_link.sh, test_host_contract.sh's held_buffers.
+    [ "$expected" != slow ] && [ "$expected" != held ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"
