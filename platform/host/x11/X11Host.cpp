@@ -101,8 +101,6 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
         screenSaverSuspended_ = true;
     }
     const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
-    if (const auto* data = xcb_get_extension_data(c, &xcb_shm_id); data && data->present)
-        x_->setShmOpcode(data->major_opcode);
     sharing_ = shm.sharing;
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;

@@ -32,8 +32,9 @@ X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, u
     } else if (pixmapDepth) {
         xcb_connection_t* c = x_.get();
         pixmap_ = xcb_generate_id(c);
-        xcb_shm_create_pixmap(c, pixmap_, x_.screen()->root, uint16_t(std::max(width, 1)),
-                              uint16_t(std::max(height, 1)), pixmapDepth, segment_, 0);
+        const auto made = xcb_shm_create_pixmap(c, pixmap_, x_.screen()->root, uint16_t(std::max(width, 1)),
+                                                uint16_t(std::max(height, 1)), pixmapDepth, segment_, 0);
+        x_.refusalEnds(made.sequence, X11Connection::Refusal::present);
     }
     image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, static_cast<uint32_t*>(memory_),
                                           width * 4));
@@ -53,7 +54,7 @@ X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable, bool checked)
         const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
         if (sent < 0) return Shared::refused;
         if (!checked) {
-            xcb_shm_attach_fd(c, segment, sent, readOnly);
+            x_.refusalEnds(xcb_shm_attach_fd(c, segment, sent, readOnly).sequence, X11Connection::Refusal::sharedPut);
             memory_ = shared->data();
             memfd_ = std::move(shared);
             segment_ = segment;
