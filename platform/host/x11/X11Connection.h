@@ -20,6 +20,7 @@
 
 #include "host/Host.h"
 #include "host/Poller.h"
+#include "host/x11/X11SpareSegments.h"
 
 namespace toolbox {
 
@@ -134,6 +135,10 @@ public:
     }
     // Whether the present of `serial` has gone idle, as far as the server has told.
     bool presentDone(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
+    // Whether the put numbered `sequence` has completed, as far as the server has told.
+    bool putDone(uint32_t sequence) const { return int32_t(sequence - completed_) <= 0; }
+    // The shared memory pixels of another size let go of, for pixels made next.
+    X11SpareSegments& spares() { return spares_; }
 
     // What the server's refusal of a request ends: the frames' way through Present (a pixmap
     // over shared memory is only ever presented), or MIT-SHM's puts.
@@ -254,6 +259,7 @@ private:
     std::array<Watched, kWatchedMost> watched_{};
     size_t watchedFirst_ = 0, watchedCount_ = 0;
     std::optional<Refusal> refusalOf(uint32_t sequence);
+    X11SpareSegments spares_;
     Clock::duration patience_;
     bool presentRefused_ = false, sharedPutRefused_ = false;
     uint32_t presentSilent_ = 0, sharedPutSilent_ = 0;
