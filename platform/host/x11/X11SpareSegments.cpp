@@ -9,9 +9,9 @@ namespace toolbox {
 
 namespace {
 
-// Past this many times the pixels' size, a spare would hold more than they are worth: a
-// screen's for a sixteenth of it.
-constexpr size_t kFarLarger = 16;
+// Past this many times the pixels' size, a spare would hold more than they are worth for as
+// long as they last: a screen's for a quarter of it at most.
+constexpr size_t kFarLarger = 4;
 
 }  // namespace
 
