@@ -59,6 +59,13 @@ class Rule:
         """What to pass to the client before `data`, a whole unit from the server."""
         return b""
 
+    def error(self, proxy, request, data):
+        """An error from the server, for `request` (major, minor)."""
+        return data
+
+    def sent(self, proxy, data):
+        """`data`, a whole unit, goes to the client."""
+
 
 def put(data, offset, fmt, value):
     """`value` may be a number or a function of how many times the rule matched before."""
@@ -147,7 +154,7 @@ def wild(seed):
     return lambda n: generator.choice([0, 1, 2**63 - 1, 2**63, 2**64 - 1, generator.getrandbits(64)])
 
 
-X_CREATE_WINDOW, X_CREATE_PIXMAP, X_CREATE_CURSOR, X_NO_OPERATION = 1, 53, 93, 127
+X_CREATE_WINDOW, X_CHANGE_PROPERTY, X_CREATE_PIXMAP, X_CREATE_CURSOR, X_NO_OPERATION = 1, 18, 53, 93, 127
 X_CONFIGURE_NOTIFY, X_DESTROY_NOTIFY, X_SEND_EVENT_BIT = 22, 17, 0x80
 X_BAD_ALLOC = 11
 RANDR_SCREEN_CHANGE_NOTIFY = 0
@@ -159,18 +166,21 @@ def later(sequence, than):
 
 
 class Refuse(Rule):
-    """The server never sees the core request `opcode`: a NoOperation of its length goes in its
-    place, so that the numbering stays the server's, and the client gets the error `code` for
-    it, in its place, before whatever the server sends for a later request."""
+    """The server never sees the core request `opcode` (those of them `which(data)` picks): a
+    NoOperation of its length goes in its place, so that the numbering stays the server's, and
+    the client gets the error `code` for it, in its place, before whatever the server sends for
+    a later request. The error names the request's opcode, or the major opcode of the extension
+    `named`."""
 
-    def __init__(self, opcode, code):
+    def __init__(self, opcode, code, which=lambda data: True, named=None):
         super().__init__()
-        self.opcode, self.code, self.owed = opcode, code, []
+        self.opcode, self.code, self.owed, self.which, self.named = opcode, code, [], which, named
 
     def request(self, proxy, data):
-        if data[0] == self.opcode:
+        if data[0] == self.opcode and self.which(data):
             self.n += 1
-            error = struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, 0, 0, self.opcode)
+            major = self.opcode if self.named is None else proxy.major(self.named)
+            error = struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, 0, 0, major)
             self.owed.append((proxy, proxy.sequence, error))
             data[0] = X_NO_OPERATION
         return data
@@ -253,6 +263,38 @@ class WindowGoneError(Refuse):
         return data
 
 
+class Misname(Rule):
+    """The errors that answer the requests of `extension` with minor opcode `minor` name the
+    major opcode `major` in place of the request's."""
+
+    def __init__(self, extension, minor, major):
+        super().__init__()
+        self.extension, self.minor, self.major = extension, minor, major
+
+    def error(self, proxy, request, data):
+        if proxy.names(request, self.extension, self.minor):
+            self.n += 1
+            data[10] = self.major
+        return data
+
+
+class PresentsAfterError(Rule):
+    """Alters nothing: counts the PresentPixmap requests that come after the first error the
+    client was sent."""
+
+    def __init__(self):
+        super().__init__()
+        self.erred = False
+
+    def request(self, proxy, data):
+        if self.erred and proxy.is_request(data, "Present", PRESENT_PIXMAP):
+            self.n += 1
+        return data
+
+    def sent(self, proxy, data):
+        self.erred = self.erred or data[0] == 0
+
+
 class OnSecond(Rule):
     """Acts once on the client's second connection (Present's events), `after` seconds into it;
     the first stays as it is."""
@@ -318,6 +360,13 @@ CASES = {
     "randr-notify-storm": ("bars", [Inject(randr_storm)]),
     # An error naming the window handed over, which the server still has.
     "window-error-not-gone": ("handed-bars", [WindowGoneError(1.0)]),
+    # An error is the answer to the request its sequence number names, whatever opcode it
+    # names: the window's icon refused with an error naming Present is no refusal of Present's,
+    # which goes on presenting; a PresentPixmap refused with an error naming a core request is.
+    "core-error-naming-present": ("presenting", [Refuse(X_CHANGE_PROPERTY, X_BAD_ALLOC, lambda data: len(data) > 4096,
+                                                        "Present"), PresentsAfterError()]),
+    "present-error-naming-core": ("bars", [FailRequest("Present", PRESENT_PIXMAP, 4),
+                                           Misname("Present", PRESENT_PIXMAP, X_CREATE_WINDOW)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
     # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and
@@ -429,11 +478,16 @@ class Proxy:
                 self.setup_read = True
                 out += unit
                 continue
-            for rule in self.rules:
-                out += rule.before(self, unit)
+            # What a rule sends before it is errors, 32 bytes each.
+            first = b"".join(rule.before(self, unit) for rule in self.rules)
+            units = [first[at:at + 32] for at in range(0, len(first), 32)]
             unit = self.answer(unit)
             if unit is not None:
-                out += unit
+                units.append(unit)
+            for passed in units:
+                for rule in self.rules:
+                    rule.sent(self, passed)
+                out += passed
         return bytes(out)
 
     def answer(self, unit):
@@ -448,6 +502,9 @@ class Proxy:
                 unit = rule.reply(self, request, unit)
             return unit
         if kind == 0:
+            request = self.sent.get(sequence, (None, None))
+            for rule in self.rules:
+                unit = rule.error(self, request, unit)
             return unit
         for rule in self.rules:
             if unit is not None:
