@@ -128,6 +128,8 @@ public:
     void presentIdle(uint32_t serial) {
         if (int32_t(serial - idle_) > 0) idle_ = serial;
     }
+    // Whether the present of `serial` has gone idle, as far as the server has told.
+    bool presentDone(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
 
     // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
     // pixels the server refuses.

@@ -68,7 +68,11 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     if (!window_) return false;
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
-    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
+    fills_ = std::make_unique<X11Fills>(*x_, window_->id(), window_->depth());
+    if (canPresent_) {
+        present_ = std::make_unique<X11Present>(*x_, window_->id());
+        framePixmaps_ = std::make_unique<X11FramePixmaps>(*x_, window_->id(), window_->depth());
+    }
     if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -151,6 +155,60 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
         for (const auto& part : parts_) puts_->forget(part);
+    presented_ = true;
+    x_->flush();
+}
+
+void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    auto& pixels = ownPixels<X11Pixels>(source, "X11");
+    // What is owed, what waits for the window's map, and a server that reads nothing go the
+    // way of every present; so does all of a frame the server takes from shared memory
+    // without Present, whose puts are as cheap for us as fills and keep their completions.
+    const bool presents = pixels.pixmap() && present_ && x_->presentUsable();
+    if (changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_ || (!presents && pixels.segment()))
+        return present(source, x, y, changes.boxes);
+    const pixman_box32_t screen{0, 0, width_, height_};
+    const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
+    sortedFills_.clear();
+    sortedPixels_.clear();
+    sortedAll_.clear();
+    for (const auto& f : changes.fills)
+        if (const auto part = intersection(f.box, shown); !isEmpty(part)) {
+            sortedFills_.push_back({part, f.pixel});
+            sortedAll_.push_back(part);
+        }
+    for (const auto& b : changes.pixels)
+        if (const auto part = intersection(b, shown); !isEmpty(part)) {
+            sortedPixels_.push_back(part);
+            sortedAll_.push_back(part);
+        }
+    if (sortedAll_.empty()) return;
+    const bool whole = std::any_of(changes.boxes.begin(), changes.boxes.end(),
+                                   [&](const auto& b) { return sameBox(intersection(b, shown), screen); });
+    if (presents) {
+        const xcb_pixmap_t frame = framePixmaps_->idle(width_, height_);
+        if (!frame) return present(source, x, y, changes.boxes);
+        fills_->send(frame, sortedFills_);
+        // After the fills, which they may overlap: the port's pixels are right there too.
+        for (const auto& b : sortedPixels_)
+            xcb_copy_area(x_->get(), pixels.pixmap(), frame, window_->gc(), int16_t(b.x1 - x), int16_t(b.y1 - y),
+                          int16_t(b.x1), int16_t(b.y1), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1));
+        const auto sent = present_->sendPixmap(frame, sortedAll_, frame_, whole);
+        framePixmaps_->presented(frame, sent.serial);
+        // The copies read the port when the server gets to them, before the present it
+        // waits on: the port is drawn into again once that present is idle.
+        if (!sortedPixels_.empty()) pixels.presentSent(sent.serial);
+        if (whole || !presented_) wholePut_ = sent.sequence;
+        x_->setRefreshInterval(present_->interval());
+    } else {
+        const auto first = fills_->send(window_->id(), sortedFills_);
+        // What was sent there before is no longer what the window shows.
+        for (const auto& f : sortedFills_) puts_->forget(f.box);
+        const auto putWhole =
+            sortedPixels_.empty() ? std::nullopt : puts_->put(pixels, sortedPixels_, x, y, screen, false);
+        if (first && (whole || !presented_)) wholePut_ = *first;
+        else if (putWhole) wholePut_ = *putWhole;
+    }
     presented_ = true;
     x_->flush();
 }
@@ -292,7 +350,9 @@ void X11Host::setCursorVisible(bool visible) {
 }
 
 void X11Host::restore() {
+    framePixmaps_.reset();
     present_.reset();
+    fills_.reset();
     puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);

@@ -15,6 +15,8 @@
 #include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11Fills.h"
+#include "host/x11/X11FramePixmaps.h"
 #include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11Present.h"
@@ -35,6 +37,10 @@ public:
     Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    // The one-colour changes go as fills: where Present takes the frames, into a pixmap of
+    // the server's own with copies of the rest, presented as one at the refresh; where the
+    // pixels travel in the requests, straight into the window, the rest put after them.
+    void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override;
     void endFrame() override { frame_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
@@ -67,6 +73,12 @@ private:
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
+    std::unique_ptr<X11Fills> fills_;
+    // Where there is Present: the frames of fills are put together there.
+    std::unique_ptr<X11FramePixmaps> framePixmaps_;
+    // A sorted present's fills and other boxes, on the window; kept with their room.
+    std::vector<FilledBox> sortedFills_;
+    std::vector<pixman_box32_t> sortedPixels_, sortedAll_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;

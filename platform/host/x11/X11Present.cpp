@@ -72,6 +72,13 @@ X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 
 uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                           std::optional<FrameClock::Micros> slot, bool whole) {
+    const Sent sent = sendAt(pixels.pixmap(), x, y, boxes, slot, whole);
+    pixels.presentSent(sent.serial);
+    return sent.sequence;
+}
+
+X11Present::Sent X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
+                                    std::optional<FrameClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
     // The update region is in the pixmap's coordinates. The vector keeps its room: after the
     // first frames, no allocation.
@@ -88,14 +95,13 @@ uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixma
     const uint32_t options = target ? XCB_PRESENT_OPTION_NONE : XCB_PRESENT_OPTION_ASYNC;
     const uint32_t serial = ++serial_;
     if (!target) copiedAtOnce_ = serial;
-    const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
+    const uint32_t sequence = xcb_present_pixmap(c, window_, pixmap, serial, XCB_NONE, region_, int16_t(x),
                                                  int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
                                                  nullptr)
                                   .sequence;
     if (whole) whole_ = serial;
-    pixels.presentSent(serial);
     x_.presentSent(serial, sequence);
-    return sequence;
+    return {sequence, serial};
 }
 
 void X11Present::readEvents() {

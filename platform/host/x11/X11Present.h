@@ -48,6 +48,15 @@ public:
     // `whole` when they cover the window. Returns the request's number.
     uint32_t send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                   std::optional<FrameClock::Micros> slot, bool whole);
+    // send(), of a pixmap of the server's own (X11FramePixmaps) placed at (0, 0). The
+    // request's number and the present's serial.
+    struct Sent {
+        uint32_t sequence, serial;
+    };
+    Sent sendPixmap(xcb_pixmap_t pixmap, std::span<const pixman_box32_t> boxes, std::optional<FrameClock::Micros> slot,
+                    bool whole) {
+        return sendAt(pixmap, 0, 0, boxes, slot, whole);
+    }
     // True while a present of the whole window waits for its refresh: whatever the window lost
     // before it is shown again by it. (Events come in the order they happened: an exposure
     // read before the present's completion happened before its copy. Where the completions
@@ -64,6 +73,8 @@ public:
     bool handle(const xcb_generic_event_t& event);
 
 private:
+    Sent sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
+                std::optional<FrameClock::Micros> slot, bool whole);
     struct Disconnect {
         void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
     };
