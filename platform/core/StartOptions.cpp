@@ -21,8 +21,6 @@ std::optional<ShellLayer> layerOf(std::string_view option) {
     return std::nullopt;
 }
 
-std::string_view layerOption(ShellLayer layer) { return layer == ShellLayer::overlay ? "--overlay" : "--background"; }
-
 // The argument as a terminal cannot obey it: a line on stderr is no way in for escapes.
 std::string quoted(std::string_view text) { return "'" + printable(text) + "'"; }
 
@@ -31,6 +29,8 @@ CommandLine refused(std::string text, int status = kBadArgument) {
 }
 
 }  // namespace
+
+std::string_view layerOption(ShellLayer layer) { return layer == ShellLayer::overlay ? "--overlay" : "--background"; }
 
 std::optional<uint32_t> windowId(std::string_view text) {
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace toolbox {
@@ -22,6 +23,8 @@ using HandedWindow = std::variant<RootWindow, uint32_t>;
 // A layer-shell surface instead of a window: over every window (a screen saver) or under them
 // (a wallpaper).
 enum class ShellLayer { none, background, overlay };
+// The option that asks for a layer other than none, as the command line spells it.
+std::string_view layerOption(ShellLayer layer);
 
 struct StartOptions {
     std::optional<HandedWindow> window;

@@ -105,21 +105,18 @@ std::unique_ptr<Host> openX11Host(const StartOptions& options, std::string& caus
 constexpr std::array<HostEntry, 2> kHosts{HostEntry{"wayland", compositorNamed, openWaylandHost},
                                           HostEntry{"x11", displayNamed, openX11Host}};
 
-std::string layerOption(const StartOptions& options) {
-    return options.layer == ShellLayer::overlay ? "--overlay" : "--background";
-}
-
 // The layer shell is a Wayland compositor's; an X server has nothing like it.
 bool layerShellNamed(const StartOptions& options, std::string& cause) {
     const char* forced = std::getenv("BARSLIDE_BACKEND");
+    const std::string option(layerOption(options.layer));
     const std::string elsewhere = " (on X11, a screen saver starts barslide with -root)";
     if (forced && *forced && std::string_view(forced) != "wayland") {
-        cause = layerOption(options) + " draws on a Wayland compositor's layer shell: BARSLIDE_BACKEND=" + forced +
+        cause = option + " draws on a Wayland compositor's layer shell: BARSLIDE_BACKEND=" + forced +
                 " has none" + elsewhere;
         return false;
     }
     if (!compositorNamed()) {
-        cause = layerOption(options) + " draws on a Wayland compositor's layer shell, and the environment names no" +
+        cause = option + " draws on a Wayland compositor's layer shell, and the environment names no" +
                 " compositor (WAYLAND_DISPLAY)" + elsewhere;
         return false;
     }

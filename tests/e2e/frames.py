@@ -17,6 +17,12 @@ the other way round (the bars themselves, over the black screen, at the first fr
                                                 the four white bars of one model frame, each
                                                 edge at its point times SCALE (1 unless told),
                                                 rounded; prints its i
+  frames.py change OLD NEW IMAGE...             screenshots taken in pairs, one pair a moment,
+                                                from a change of scale OLD to NEW on: each
+                                                moment shows a whole model frame at OLD or at
+                                                NEW in one of its pair (the other may have
+                                                caught a frame half sent), never OLD again once
+                                                NEW, and NEW at the last; prints the scales
   frames.py same IMAGE IMAGE                    both screenshots show the same pixels
   frames.py bars IMAGE X Y W H                  the area is black with white bars of its full
                                                 height, at least one; prints their runs
@@ -40,6 +46,8 @@ the other way round (the bars themselves, over the black screen, at the first fr
   frames.py requests LOG WIDTH HEIGHT N BYTES   the requests a proxy logged: every frame the
                                                 model's fills, none past N requests or BYTES
 """
+import contextlib
+import io
 import itertools
 import statistics
 import struct
@@ -387,6 +395,33 @@ def check_shot(path, scale=1.0):
     print(matches[0])
 
 
+def shot_scale(path, scales):
+    """The first of `scales` the screenshot shows a whole model frame at, or None."""
+    for scale in scales:
+        try:
+            with contextlib.redirect_stdout(io.StringIO()):
+                check_shot(path, scale)
+            return scale
+        except Mismatch:
+            pass
+    return None
+
+
+def check_change(old, new, images):
+    seen = []
+    for at in range(0, len(images) - 1, 2):
+        scale = shot_scale(images[at], (new, old)) or shot_scale(images[at + 1], (new, old))
+        seen.append(scale)
+        if scale is None:
+            raise Mismatch(f"moment {at // 2} after the change from {old} to {new} shows no whole frame at either "
+                           f"scale ({images[at]}): {seen}")
+        if scale == old and new in seen:
+            raise Mismatch(f"moment {at // 2} shows a frame at the old scale {old} again: {seen}")
+    if not seen or seen[-1] != new:
+        raise Mismatch(f"the last moment does not show the new scale {new}: {seen}")
+    print(" ".join(f"{s:g}" for s in seen))
+
+
 def area_rows(path, x, y, w, h):
     width, height, rows = read_image(path)
     if x < 0 or y < 0 or x + w > width or y + h > height:
@@ -546,6 +581,8 @@ def main(argv):
             check_bands(argv[2], int(argv[3]), int(argv[4]), int(argv[5]), cadence=False)
         elif argv[1] == "shot":
             check_shot(argv[2], float(argv[3]) if len(argv) > 3 else 1.0)
+        elif argv[1] == "change":
+            check_change(float(argv[2]), float(argv[3]), argv[4:])
         elif argv[1] == "same":
             if read_image(argv[2])[2] != read_image(argv[3])[2]:
                 raise Mismatch("the screenshots differ")

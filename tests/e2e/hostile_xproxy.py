@@ -21,6 +21,7 @@ import random
 import select
 import socket
 import struct
+import time
 import sys
 import time
 
@@ -39,7 +40,10 @@ def pad4(n):
 
 
 class Rule:
-    """Does nothing; a rule overrides what it alters. `n` counts what it matched so far."""
+    """Does nothing; a rule overrides what it alters. `n` counts what it matched so far.
+    `delay`: the seconds everything the server sends is held before it goes on."""
+
+    delay = 0.0
 
     def __init__(self):
         self.n = 0
@@ -52,6 +56,10 @@ class Rule:
 
     def event(self, proxy, data):
         return data
+
+    def before(self, proxy, data):
+        """What to pass to the client before `data`, a whole unit from the server."""
+        return b""
 
 
 def put(data, offset, fmt, value):
@@ -155,9 +163,147 @@ class LogRequests(Rule):
 
 
 # A CompleteNotify's UST at 24, its MSC at 32 (both CARD64).
+class Delay(Rule):
+    """Every reply, event and error, and the connection setup, reaches the client `seconds`
+    after the server sent it, in order: a slow link, as far off as a satellite's."""
+
+    def __init__(self, seconds):
+        super().__init__()
+        self.delay = seconds
+
+    def event(self, proxy, data):
+        self.n += 1
+        return data
+
+
 def wild(seed):
     generator = random.Random(seed)
     return lambda n: generator.choice([0, 1, 2**63 - 1, 2**63, 2**64 - 1, generator.getrandbits(64)])
+
+
+X_CREATE_WINDOW, X_CREATE_PIXMAP, X_CREATE_CURSOR, X_NO_OPERATION = 1, 53, 93, 127
+X_CONFIGURE_NOTIFY, X_DESTROY_NOTIFY, X_SEND_EVENT_BIT = 22, 17, 0x80
+X_BAD_ALLOC = 11
+RANDR_SCREEN_CHANGE_NOTIFY = 0
+
+
+def later(sequence, than):
+    """Whether the 16-bit `sequence` is `than` or past it."""
+    return (sequence - than) & 0xFFFF < 0x8000
+
+
+class Refuse(Rule):
+    """The server never sees the core request `opcode`: a NoOperation of its length goes in its
+    place, so that the numbering stays the server's, and the client gets the error `code` for
+    it, in its place, before whatever the server sends for a later request."""
+
+    def __init__(self, opcode, code):
+        super().__init__()
+        self.opcode, self.code, self.owed = opcode, code, []
+
+    def request(self, proxy, data):
+        if data[0] == self.opcode:
+            self.n += 1
+            error = struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, 0, 0, self.opcode)
+            self.owed.append((proxy, proxy.sequence, error))
+            data[0] = X_NO_OPERATION
+        return data
+
+    def before(self, proxy, data):
+        sequence = struct.unpack_from("<H", data, 2)[0]
+        due = [o for o in self.owed if o[0] is proxy and later(sequence, o[1])]
+        self.owed = [o for o in self.owed if o not in due]
+        return b"".join(error for _, _, error in due)
+
+
+class Inject(Rule):
+    """Passes the client events of the server's kind (each 32 bytes, numbered as the last unit
+    the server sent it) along with its requests, once it has made its window: those
+    `due(proxy, seconds since, window, root)` gives at each request. As any client could have
+    had the server send them (SendEvent), or as a server whose screen keeps changing would."""
+
+    def __init__(self, due):
+        super().__init__()
+        self.due = due
+        self.proxy = self.since = None
+        self.sequence = 0
+
+    def request(self, proxy, data):
+        if data[0] == X_CREATE_WINDOW and self.proxy is None:
+            self.proxy, self.since = proxy, time.monotonic()
+            self.window, self.root = struct.unpack_from("<II", data, 4)
+        elif proxy is self.proxy:
+            events = self.due(proxy, time.monotonic() - self.since, self.window, self.root, self.n)
+            proxy.client.sendall(b"".join(e[0:2] + struct.pack("<H", self.sequence) + e[4:] for e in events))
+            self.n += len(events)
+        return data
+
+    def before(self, proxy, data):
+        if proxy is self.proxy:
+            self.sequence = struct.unpack_from("<H", data, 2)[0]
+        return b""
+
+
+def synthetic_structure(proxy, seconds, window, root, sent):
+    """A second after the window was made: a ConfigureNotify of 10x10 and one of 65535x65535,
+    then a DestroyNotify, all sent by a client."""
+    if seconds < 1 or sent:
+        return []
+    return [struct.pack("<BBHIIIhhHHHB5x", X_CONFIGURE_NOTIFY | X_SEND_EVENT_BIT, 0, 0, window, window, 0, 0, 0, w, h,
+                        0, 0) for w, h in ((10, 10), (65535, 65535))] + \
+        [struct.pack("<BBHII20x", X_DESTROY_NOTIFY | X_SEND_EVENT_BIT, 0, 0, window, window)]
+
+
+def randr_storm(proxy, seconds, window, root, sent):
+    """RandR's ScreenChangeNotify, ten thousand a second for five seconds from half a second
+    after the window was made (at most five hundred a request)."""
+    due = min(int(min(seconds - 0.5, 5.0) * 10000) - sent, 500)
+    notify = struct.pack("<BBHIIIIHHHHHH", proxy.extensions["RANDR"][1] + RANDR_SCREEN_CHANGE_NOTIFY, 1, 0, 0, 0,
+                         root, window, 0, 0, 640, 480, 170, 127)
+    return [notify] * max(due, 0)
+
+
+class WindowGoneError(Refuse):
+    """Once, `after` seconds after the client first asked the geometry of a window (the one
+    handed over to it), its next PresentPixmap is refused with BadWindow naming that window,
+    which the server still has: an error that names the window is no word that it is gone."""
+
+    X_GET_GEOMETRY, X_BAD_WINDOW = 14, 3
+
+    def __init__(self, after):
+        super().__init__(None, self.X_BAD_WINDOW)
+        self.after, self.since = after, None
+
+    def request(self, proxy, data):
+        if data[0] == self.X_GET_GEOMETRY and self.since is None:
+            self.since = time.monotonic()
+        elif (self.since is not None and not self.n and time.monotonic() - self.since >= self.after
+              and proxy.is_request(data, "Present", PRESENT_PIXMAP)):
+            self.n += 1
+            window = struct.unpack_from("<I", data, 4)[0]
+            self.owed.append((proxy, proxy.sequence, struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, window,
+                                                                 data[1], data[0])))
+            data[0] = X_NO_OPERATION
+        return data
+
+
+class CloseSecond(Rule):
+    """Closes the client's second connection (Present's events) `after` seconds into it, as a
+    server that ends one client's connection does; the first stays."""
+
+    def __init__(self, after):
+        super().__init__()
+        self.after, self.first, self.since = after, None, None
+
+    def before(self, proxy, data):
+        if self.first is None:
+            self.first = proxy
+        elif proxy is not self.first and not self.n:
+            self.since = self.since or time.monotonic()
+            if time.monotonic() - self.since >= self.after:
+                self.n += 1
+                proxy.client.shutdown(socket.SHUT_RDWR)
+        return b""
 
 
 # name: (what barslide does there, the rules). "bars": the bars keep moving on the real
@@ -175,6 +321,22 @@ CASES = {
     # The monitors' count (at 12) far past the monitors the reply holds: no monitor is read from
     # it, and the window covers the root.
     "monitor-count-past-the-reply": ("bars", [RewriteReply("RANDR", RANDR_GET_MONITORS, (12, "<I", 1000))]),
+    # Requests that make what the window needs, refused: one line, not a black screen for ever.
+    "create-window-bad-alloc": ("line", [Refuse(X_CREATE_WINDOW, X_BAD_ALLOC)]),
+    "cursor-pixmap-bad-alloc": ("line", [Refuse(X_CREATE_PIXMAP, X_BAD_ALLOC)]),
+    "create-cursor-bad-alloc": ("line", [Refuse(X_CREATE_CURSOR, X_BAD_ALLOC)]),
+    # Another client's word on the window's size and end is not the server's.
+    "synthetic-configure-and-destroy": ("bars", [Inject(synthetic_structure)]),
+    # Only the latest state counts, acted on once a refresh at most.
+    "randr-notify-storm": ("bars", [Inject(randr_storm)]),
+    # An error naming the window handed over, which the server still has.
+    "window-error-not-gone": ("handed-bars", [WindowGoneError(1.0)]),
+    # The server ends the connection Present's events come on: they come on the other.
+    "second-connection-closed": ("bars", [CloseSecond(1.0)]),
+    # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and
+    # start-up waits as long as the server keeps answering.
+    "delay-300ms": ("slow", [Delay(0.3)]),
+    "delay-1500ms": ("slow", [Delay(1.5)]),
 }
 # Cases made as they are used (a rule that opens a file): not run by the hostile cases' test.
 PASSING = {
@@ -194,6 +356,17 @@ class Proxy:
         self.upstream, self.downstream = bytearray(), bytearray()
         self.fds = []
         self.setup_sent = self.setup_read = False
+        self.delay = max((rule.delay for rule in rules), default=0.0)
+        self.held = []  # (when it is due, what the server sent), oldest first
+
+    def due(self):
+        """When the next of what is held is due; None when nothing is."""
+        return self.held[0][0] if self.held else None
+
+    def send_due(self):
+        now = time.monotonic()
+        while self.held and self.held[0][0] <= now:
+            self.client.sendall(self.held.pop(0)[1])
 
     def major(self, extension):
         return None if extension not in self.extensions else self.extensions[extension][0]
@@ -270,6 +443,8 @@ class Proxy:
                 self.setup_read = True
                 out += unit
                 continue
+            for rule in self.rules:
+                out += rule.before(self, unit)
             unit = self.answer(unit)
             if unit is not None:
                 out += unit
@@ -316,7 +491,11 @@ class Proxy:
             data = self.server.recv(1 << 16)
             if not data:
                 return False
-            self.client.sendall(self.from_server(data))
+            out = self.from_server(data)
+            if self.delay:
+                self.held.append((time.monotonic() + self.delay, out))
+            else:
+                self.client.sendall(out)
         return True
 
 
@@ -333,7 +512,9 @@ def main():
         print(number, flush=True)
         while proxies or not served:
             ends = [end for proxy in proxies for end in (proxy.client, proxy.server)]
-            ready, _, _ = select.select(listeners + ends, [], [])
+            dues = [proxy.due() for proxy in proxies if proxy.due() is not None]
+            timeout = max(0.0, min(dues) - time.monotonic()) if dues else None
+            ready, _, _ = select.select(listeners + ends, [], [], timeout)
             for listener in listeners:
                 if listener in ready:
                     client, _ = listener.accept()
@@ -343,6 +524,7 @@ def main():
                     served = True
             for proxy in list(proxies):
                 try:
+                    proxy.send_due()
                     alive = proxy.pump(ready)
                 except (ConnectionResetError, BrokenPipeError):  # the client ended by a signal
                     alive = False

@@ -65,6 +65,20 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# For a test that runs barslide as another user: a copy of it, with the Wayland host's module
+# that lies beside it in the build, in a folder of its own that every user may enter (the
+# build may lie under a home only its owner may enter). BARSLIDE is the copy from then on, and
+# SHARED_DIR its folder.
+share_barslide() {
+    local module
+    SHARED_DIR=$(mktemp -d /tmp/barslide-shared.XXXXXX)
+    CLEANUP_DIRS+=("$SHARED_DIR")
+    chmod 0755 "$SHARED_DIR"
+    cp "$BARSLIDE" "$SHARED_DIR/"
+    for module in "$(dirname "$BARSLIDE")"/*.so; do [ ! -e "$module" ] || cp "$module" "$SHARED_DIR/"; done
+    BARSLIDE=$SHARED_DIR/$(basename "$BARSLIDE")
+}
+
 # Gone, or a zombie waiting for us: either way it runs no more.
 process_gone() {
     local state
@@ -309,6 +323,20 @@ start_program_on_display() {
     else
         WAYLAND_DEBUG=client start_wayland_program
     fi
+}
+
+# Starts hostile_xproxy.py's CASE between the program and the X server numbered REAL, and the
+# program through it (PROGRAM_PID; the proxy's PROXY_PID).
+start_program_through_proxy() {
+    local name=$1 real=$2
+    shift 2
+    python3 "$E2E_DIR/hostile_xproxy.py" "$name" "$real" >"$SCRATCH/proxy.out" 2>"$SCRATCH/proxy.err" &
+    PROXY_PID=$!
+    CLEANUP_PIDS+=("$PROXY_PID")
+    wait_for 10000 test -s "$SCRATCH/proxy.out" || fail "$name: the proxy did not listen: $(cat "$SCRATCH/proxy.err")"
+    DISPLAY=":$(head -n 1 "$SCRATCH/proxy.out")" env --default-signal=INT "$BARSLIDE" "$@" \
+        >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
+    PROGRAM_PID=$!
 }
 
 # What the program wrote to stderr but for the protocol log.

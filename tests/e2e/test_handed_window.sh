@@ -5,12 +5,14 @@
 # when the window is destroyed under it. The window reaches the host as the command line's own
 # value: given as --window-id=ID with every BARSLIDE_ variable gone from the environment, it is
 # drawn into all the same. A SIGTERM that came before the window went (as a
-# screen saver ends its hack, then takes the window away) still ends it with status 0.
+# screen saver ends its hack, then takes the window away) still ends it with status 0. An
+# InputOnly window handed over: one line that says so, and status 1.
 source "$(dirname "$0")/lib.sh" "$@"
 
-# Starts the host client with a W x H window; sets WINDOW to its id.
+# Starts the host client with a W x H window (InputOnly when "input-only" follows); sets
+# WINDOW to its id.
 host_window() {
-    coproc HOST { "$HELPERS/xprobe" host "$1" "$2"; }
+    coproc HOST { "$HELPERS/xprobe" host "$@"; }
     CLEANUP_PIDS+=("$HOST_PID")
     read -r -t 10 WINDOW <&"${HOST[0]}" || fail "the host client made no window"
 }
@@ -73,4 +75,15 @@ end_window_watch
 [ -z "$WINDOWS_CREATED" ] || fail "with no BARSLIDE_ variable, barslide made a window of its own: $WINDOWS_CREATED"
 quit_with_sigterm
 end_host
-echo "PASS: the model's frames in the 400x300 window handed over, no window of its own, then at its new 600x200; '$gone_line' and status 1 when it went; status 0 when SIGTERM came first; the window given as --window-id=ID with ${unset_ours[*]} drawn into all the same"
+
+# An InputOnly window has no pixels: one line that says so, and status 1.
+host_window 400 300 input-only
+start_on_window -window-id "$WINDOW"
+wait_exit "$PROGRAM_PID" 5000
+PROGRAM_PID=
+[ "$EXIT_STATUS" -eq 1 ] || fail "an InputOnly window ended barslide with status $EXIT_STATUS, not 1"
+[ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] && grep -q "is InputOnly" "$SCRATCH/program.err" ||
+    fail "barslide said, of an InputOnly window: $(cat "$SCRATCH/program.err")"
+input_only_line=$(cat "$SCRATCH/program.err")
+end_host
+echo "PASS: the model's frames in the 400x300 window handed over, no window of its own, then at its new 600x200; '$gone_line' and status 1 when it went; status 0 when SIGTERM came first; the window given as --window-id=ID with ${unset_ours[*]} drawn into all the same; '$input_only_line' of an InputOnly window"

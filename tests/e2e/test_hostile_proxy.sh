@@ -3,7 +3,8 @@
 # case of the proxy's table at a time. A case the proxy marks "bars": past the waits' deadline
 # (about a second) the bars go on moving on the real server, as its DAMAGE shows, the program
 # writes no line, and SIGTERM ends it with status 0. A case marked "line": one line on stderr
-# and status 1, never a signal.
+# and status 1, never a signal. "handed-bars": as "bars", drawing into a window another client
+# made and handed over (-window-id).
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
@@ -13,22 +14,24 @@ start_damage_recorder "$SCRATCH/damage.log"
 updates() { wc -l <"$SCRATCH/damage.log"; }
 
 run_case() {
-    local name=$1 expected=$2 proxy before
-    python3 "$E2E_DIR/hostile_xproxy.py" "$name" "$REAL" >"$SCRATCH/proxy.out" 2>"$SCRATCH/proxy.err" &
-    proxy=$!
-    CLEANUP_PIDS+=("$proxy")
-    wait_for 10000 test -s "$SCRATCH/proxy.out" || fail "$name: the proxy did not listen: $(cat "$SCRATCH/proxy.err")"
-    DISPLAY=":$(head -n 1 "$SCRATCH/proxy.out")" env --default-signal=INT "$BARSLIDE" \
-        >"$SCRATCH/program.out" 2>"$SCRATCH/program.err" &
-    PROGRAM_PID=$!
+    local name=$1 expected=$2 before handed=() host=
+    if [ "$expected" = handed-bars ]; then
+        coproc HOST { "$HELPERS/xprobe" host "$WIDTH" "$HEIGHT"; }
+        host=$HOST_PID
+        CLEANUP_PIDS+=("$host")
+        read -r -t 10 window <&"${HOST[0]}" || fail "$name: the host client made no window"
+        handed=(-window-id "$window")
+    fi
+    start_program_through_proxy "$name" "$REAL" "${handed[@]}"
     if [ "$expected" = line ]; then
         wait_exit "$PROGRAM_PID" 15000
         PROGRAM_PID=
         [ "$EXIT_STATUS" -eq 1 ] || fail "$name: status $EXIT_STATUS, not 1: $(cat "$SCRATCH/program.err")"
         [ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] || fail "$name: not one line: $(cat "$SCRATCH/program.err")"
+        echo "$name: said: $(cat "$SCRATCH/program.err")"
     else
         # The window is asked for on the real server, which the proxy does not serve twice.
-        wait_for 15000 "$HELPERS/xprobe" window "$PROGRAM_PID" ||
+        [ -n "$host" ] || wait_for 15000 "$HELPERS/xprobe" window "$PROGRAM_PID" ||
             fail "$name: no window within 15 s: $(cat "$SCRATCH/program.err")"
         # Past the first waits' deadline, and the second's, should one give up in turn.
         sleep 3
@@ -41,7 +44,11 @@ run_case() {
             fail "$name: $moved screen updates in 2 s, $distinct areas: the bars stopped ($(cat "$SCRATCH/proxy.err"))"
         quit_with_sigterm
     fi
-    wait_exit "$proxy" 5000
+    if [ -n "$host" ]; then
+        eval "exec ${HOST[1]}>&- ${HOST[0]}<&-"
+        wait "$host" || fail "$name: the host client failed"
+    fi
+    wait_exit "$PROXY_PID" 5000
     echo "$name: $(tr '\n' ' ' <"$SCRATCH/proxy.err")"
     grep -q ': [1-9]' "$SCRATCH/proxy.err" || fail "$name: the proxy's rules matched nothing"
 }
@@ -49,6 +56,8 @@ run_case() {
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
+    # A slow link has a test of its own: test_slow_link.sh.
+    [ "$expected" != slow ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"

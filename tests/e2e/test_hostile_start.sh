@@ -26,9 +26,9 @@ xvfb=$DISPLAY
 # case | fake server's mode, or xvfb | environment | the line expected, after "barslide: "
 # (DISPLAY in it written as @)
 cases=(
-    "silent|silent||the X server at DISPLAY=@ did not answer within 5 s"
-    "huge setup length|huge||the X server at DISPLAY=@ did not answer within 5 s"
-    "no replies after the setup|mute||the X server at DISPLAY=@ did not answer within 5 s"
+    "silent|silent||the X server at DISPLAY=@ said nothing for 5 s"
+    "huge setup length|huge||the X server at DISPLAY=@ said nothing for 5 s"
+    "no replies after the setup|mute||the X server at DISPLAY=@ said nothing for 5 s"
     "garbage|noise||the X server at DISPLAY=@ sent a connection setup that does not hold together: its visuals run past its end"
     "hangs up mid-handshake|close||the X server at DISPLAY=@ ended the connection during the handshake, giving no reason"
     "refuses, no reason|refuse-empty||the X server at DISPLAY=@ ended the connection during the handshake, giving no reason"
@@ -40,6 +40,9 @@ cases=(
     "screen -1|xvfb|DISPLAY=$xvfb.-1|cannot open the display: DISPLAY=@.-1 names a screen the server lacks"
     "screen 2147483648|xvfb|DISPLAY=$xvfb.2147483648|cannot open the display: DISPLAY=@.2147483648 names a screen the server lacks"
     "screen 4294967295|xvfb|DISPLAY=$xvfb.4294967295|cannot open the display: DISPLAY=@.4294967295 names a screen the server lacks"
+    # and these as screen 0 and 1: 2^32 and 2^32 + 1 wrap.
+    "screen 4294967296|xvfb|DISPLAY=$xvfb.4294967296|cannot open the display: DISPLAY=@.4294967296 names a screen the server lacks"
+    "screen 4294967297|xvfb|DISPLAY=$xvfb.4294967297|cannot open the display: DISPLAY=@.4294967297 names a screen the server lacks"
     "screen 1 of 1|xvfb|DISPLAY=$xvfb.1|cannot open the display: DISPLAY=@.1 names a screen the server lacks"
 )
 for row in "${cases[@]}"; do

@@ -2,9 +2,10 @@
 # barslide on the layer shell of a real sway (headless, as an unprivileged user): --overlay
 # shows the bars over another client's full-screen window and is in no window list; started
 # with no --output it covers every output, an output added while it runs too, one process per
-# output, and SIGTERM ends them all with status 0; --output NAME covers that output only, and
-# a name sway does not have is one line and status 1; --background shows the bars where no
-# window covers and a window opened over it hides them; swayidle starts it after its timeout.
+# output, and SIGTERM ends them all with status 0, as SIGKILL to the first ends the others;
+# --output NAME covers that output only, and a name sway does not have is one line and status
+# 1; --background shows the bars where no window covers and a window opened over it hides
+# them; swayidle starts it after its timeout.
 source "$(dirname "$0")/lib.sh" "$@"
 source "$E2E_DIR/wlroots_lib.sh"
 need_tools sway swaymsg grim
@@ -20,6 +21,8 @@ end_with_sigterm() {
         ! kill -0 "$child" 2>/dev/null || fail "barslide's process $child for an output outlived it"
     done
 }
+# Whether none of PIDS runs.
+all_ended() { for pid in "$@"; do ! kill -0 "$pid" 2>/dev/null || return 1; done; }
 not_bars() { ! shows_bars "$1" >/dev/null 2>&1; }
 has_output() { swaymsg -t get_outputs -r | grep -qF "\"$1\""; }
 
@@ -40,6 +43,19 @@ wait_bars HEADLESS-2 "the output added while --overlay ran"
 wait_bars HEADLESS-1 "the first output, after the second came,"
 [ "$(output_processes "$PROGRAM_PID")" -eq 2 ] || fail "not one process for each of two outputs: $(pgrep -a -P "$PROGRAM_PID")"
 end_with_sigterm
+
+# A first process that cannot end them (killed outright) leaves no overlay behind it, over
+# outputs where nobody could then see to end it.
+start_layer_program --overlay
+wait_bars HEADLESS-1 "--overlay, to be killed,"
+wait_bars HEADLESS-2 "--overlay, to be killed, on the second output"
+children=$(pgrep -P "$PROGRAM_PID" -x barslide | tr "\n" " " || true)
+[ -n "$children" ] || fail "--overlay started no process for an output"
+kill -KILL "$PROGRAM_PID"
+wait_exit "$PROGRAM_PID" 10000
+PROGRAM_PID=
+# shellcheck disable=SC2086
+wait_for 10000 all_ended $children || fail "SIGKILL to --overlay left its output processes, of $children, running"
 
 start_layer_program --overlay --output HEADLESS-2
 wait_bars HEADLESS-2 "--output HEADLESS-2"
@@ -88,4 +104,4 @@ END
 else
     idle="; swayidle is not installed: its row skipped"
 fi
-echo "PASS: --overlay over foot's full-screen window, in no window list, on both outputs (the second added while it ran, one process each), status 0 on SIGTERM; --output HEADLESS-2 alone; an unknown output one line, status 1; --background bare, hidden by a window$idle"
+echo "PASS: --overlay over foot's full-screen window, in no window list, on both outputs (the second added while it ran, one process each), status 0 on SIGTERM, none left after SIGKILL; --output HEADLESS-2 alone; an unknown output one line, status 1; --background bare, hidden by a window$idle"

@@ -2,7 +2,8 @@
 # On an X screen told to draw at scale 2 (the resources' Xft.dpi: 192, or GDK_SCALE=2), barslide's
 # window still covers the monitor pixel for pixel and shows the model's bars at twice their size,
 # either way, and SIGTERM ends it with status 0. When the resources go back to 96 dpi while it
-# runs, it draws at scale 1 again: the bars over the whole screen, as at any scale 1 start.
+# runs, it draws at scale 1 again, and at 2 when they go to 192 again: every frame after each
+# change is a whole one at one scale, never slivers of the other's bars.
 # At Xft.dpi 120 and 144 it draws at 1.25 and 1.5, not rounded to a whole step: the bars'
 # edges at their points times the scale, rounded, no grey pixel anywhere; and with the About
 # alert open, the alert centred on the screen's points, its frame and content on whole device
@@ -34,12 +35,29 @@ start_program
 wait_window_at "$PROGRAM_PID" 5000 "0 0 $width $height"
 wait_for 3000 doubled_bars_shown ||
     fail "at Xft.dpi 192 the screen shows no frame of the model at scale 2: $(frames shot "$SCRATCH/screen.xwd" 2 2>&1)"
-echo "Xft.dpi: 96" | xrdb -merge
-bars_shown() { shoot screen && frames bars "$SCRATCH/screen.xwd" 0 0 "$width" "$height"; }
-wait_for 3000 bars_shown ||
-    fail "back at 96 dpi the screen does not show the bars: $(frames bars "$SCRATCH/screen.xwd" 0 0 "$width" "$height" 2>&1)"
+# Each change of Xft.dpi while it runs, checked at every moment after it: screenshots in pairs
+# every 0.12 s for about two seconds, each moment a whole frame at the old scale or the new one
+# (the pair's other may catch a frame half sent), the new one from the first moment that shows
+# it on. Stale slivers of the old scale's bars are neither. Four times each way.
+live_change() {
+    local old=$1 new=$2 dpi=$3 k shots=()
+    echo "Xft.dpi: $dpi" | xrdb -merge
+    for ((k = 0; k < 12; k++)); do
+        xwd -root -silent >"$SCRATCH/live-$k-a.xwd"
+        xwd -root -silent >"$SCRATCH/live-$k-b.xwd"
+        shots+=("$SCRATCH/live-$k-a.xwd" "$SCRATCH/live-$k-b.xwd")
+        sleep 0.12
+    done
+    frames change "$old" "$new" "${shots[@]}" >"$SCRATCH/change.out" 2>&1 ||
+        fail "after Xft.dpi went to $dpi while it ran: $(cat "$SCRATCH/change.out")"
+}
+for round in 1 2 3 4; do
+    live_change 2 1 96
+    live_change 1 2 192
+done
+live_change 2 1 96
 "$HELPERS/xprobe" window "$PROGRAM_PID" | grep -q " 0 0 $width $height$" || fail "the window moved at 96 dpi"
-quit_cleanly "Xft.dpi 192, then 96"
+quit_cleanly "Xft.dpi 192, then 96 and back, live"
 
 # The About command's key, and for SCALE the alert's places in device pixels (X Y W H each): its
 # content's strip above the text (white), its heavy frame's left side (black), its text item
@@ -94,4 +112,4 @@ for dpi in 120 144; do
     fi
     quit_cleanly "Xft.dpi $dpi"
 done
-echo "PASS: at scale 2 the window covers the ${width}x${height} monitor; back at 96 dpi the bars fill it; at 120 and 144 dpi the bars and the alert are drawn at 1.25 and 1.5, sharp"
+echo "PASS: at scale 2 the window covers the ${width}x${height} monitor; every frame after each live change of Xft.dpi whole; at 120 and 144 dpi the bars and the alert are drawn at 1.25 and 1.5, sharp"

@@ -16,20 +16,14 @@ if [ "$(id -u)" -ne 0 ]; then
     mkdir "$home"
 else
     command -v setpriv >/dev/null || { echo "SKIP: xscreensaver refuses root, and setpriv is missing to run it as nobody"; exit 77; }
-    shared=$(mktemp -d /tmp/barslide-xscreensaver.XXXXXX)
-    CLEANUP_DIRS+=("$shared")
-    chmod 0755 "$shared"
-    # The Wayland host's module goes with it, as it lies beside the executable in the build.
-    cp "$BARSLIDE" "$shared/"
-    for module in "$(dirname "$BARSLIDE")"/*.so; do [ ! -e "$module" ] || cp "$module" "$shared/"; done
-    BARSLIDE=$shared/$(basename "$BARSLIDE")
-    home=$shared/home
+    share_barslide
+    home=$SHARED_DIR/home
     mkdir "$home"
     chown nobody "$home"
     user=nobody
     as_user=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
     started=$(env HOME="$home" "${as_user[@]}" "$BARSLIDE" --version 2>&1) ||
-        { echo "SKIP: nobody cannot run barslide even from $shared: $started"; exit 77; }
+        { echo "SKIP: nobody cannot run barslide even from $SHARED_DIR: $started"; exit 77; }
 fi
 
 start_xvfb 800x600

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Compositors on wlroots' headless backend (sway, cage), as an unprivileged user (a user's
 # compositor: sway 1.7 refuses to start as root; run by root, the tests run the compositor and
-# its clients as nobody), in a runtime directory of our own, with grim for pictures and swaymsg
+# its clients as nobody, from the scratch folder and with a copy of barslide that nobody can
+# reach), in a runtime directory of our own, with grim for pictures and swaymsg
 # to ask sway. Sourced after lib.sh.
 
 # Skips the test, status 77, unless every TOOL is installed.
@@ -15,6 +16,8 @@ need_tools() {
 AS_USER=()
 if [ "$(id -u)" -eq 0 ]; then
     chmod o+x "$SCRATCH"
+    cd "$SCRATCH"
+    share_barslide
     AS_USER=(setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups)
 fi
 SWAY_PID=

@@ -16,7 +16,8 @@
  *                        created before that
  *   xprobe host W H      makes and maps a W x H window at (0, 0), grey, as a screen saver makes
  *                        one for a hack, and prints its id; then obeys lines on stdin: "resize W H"
- *                        and "destroy", each answered "done" once the server has done it */
+ *                        and "destroy", each answered "done" once the server has done it
+ *   xprobe host W H input-only   the same with an InputOnly window, which has no pixels */
 #define _GNU_SOURCE /* ppoll */
 
 #include <X11/XKBlib.h>
@@ -242,13 +243,17 @@ static int WatchCreations(void)
     return 0;
 }
 
-static int HostWindow(unsigned width, unsigned height)
+static int HostWindow(unsigned width, unsigned height, int inputOnly)
 {
     XSetWindowAttributes attributes;
     attributes.background_pixel = 0x808080;
     attributes.override_redirect = True;
-    Window w = XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 24, InputOutput,
-                             DefaultVisual(dpy, DefaultScreen(dpy)), CWBackPixel | CWOverrideRedirect, &attributes);
+    /* An InputOnly window has no depth and no background. */
+    Window w = inputOnly ? XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 0, InputOnly,
+                                         CopyFromParent, CWOverrideRedirect, &attributes)
+                         : XCreateWindow(dpy, DefaultRootWindow(dpy), 0, 0, width, height, 0, 24, InputOutput,
+                                         DefaultVisual(dpy, DefaultScreen(dpy)), CWBackPixel | CWOverrideRedirect,
+                                         &attributes);
     XMapWindow(dpy, w);
     XSync(dpy, False);
     printf("0x%lx\n", w);
@@ -269,7 +274,7 @@ static int HostWindow(unsigned width, unsigned height)
 }
 
 static const char usage[] =
-    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch | host W H\n";
+    "usage: %s window PID | close PID | cursor | mapped-cursor | keys CODE... | group N | saver | watch | host W H [input-only]\n";
 
 int main(int argc, char* argv[])
 {
@@ -299,8 +304,8 @@ int main(int argc, char* argv[])
         status = ShowSaver();
     else if (strcmp(argv[1], "watch") == 0)
         status = WatchCreations();
-    else if (strcmp(argv[1], "host") == 0 && argc == 4)
-        status = HostWindow((unsigned)atoi(argv[2]), (unsigned)atoi(argv[3]));
+    else if (strcmp(argv[1], "host") == 0 && (argc == 4 || (argc == 5 && strcmp(argv[4], "input-only") == 0)))
+        status = HostWindow((unsigned)atoi(argv[2]), (unsigned)atoi(argv[3]), argc == 5);
     else
         fprintf(stderr, usage, argv[0]);
     XCloseDisplay(dpy);

@@ -2,6 +2,8 @@
 // database's Xft.dpi over 96 as it is (never under 1), else 1.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "host/x11/ServerQuestions.h"
 
 namespace toolbox {
@@ -51,6 +53,46 @@ TEST(ScaleChoiceTest, TakesGdkScaleThenXftDpiThenOne) {
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(chooseScale(c.gdkScale, c.resources).factor(), c.factor)
             << "GDK_SCALE=" << (c.gdkScale ? c.gdkScale : "(unset)") << " resources \"" << c.resources << '"';
+}
+
+// Xft.dpi is asked of the database as Xft asks it, by the resource rules: every pattern that
+// matches the name "Xft.dpi" gives it (the most specific wins), and one for another program
+// or another resource gives nothing.
+TEST(ScaleChoiceTest, XftDpiIsReadByTheResourceRules) {
+    const struct {
+        const char* resources;
+        std::optional<double> dpi;
+    } cases[] = {
+        {"Xft.dpi: 144\n", 144},
+        {"*dpi: 144\n", 144},
+        {"Xft*dpi: 144\n", 144},
+        {"*.dpi: 144\n", 144},
+        {"?.dpi: 144\n", 144},
+        {"Xft.*.dpi: 144\n", 144},
+        {"*.*dpi: 144\n", 144},
+        {"*Xft.dpi: 144\n", 144},
+        {"Xft.Dpi: 144\n", std::nullopt},
+        {"Foo.dpi: 144\n", std::nullopt},
+        {"Xft.dpi.x: 144\n", std::nullopt},
+        {"Foo*dpi: 144\n", std::nullopt},
+        {"*Foo.dpi: 144\n", std::nullopt},
+        {"Xft.Foo: 144\n", std::nullopt},
+        {"! Xft.dpi: 144\n", std::nullopt},
+        {"Xft.dpi.: 144\n", std::nullopt},
+        {"Xft..dpi: 144\n", 144},
+        // A directive is not followed: any client may write the database, and a FIFO named
+        // there would block the reading for ever.
+        {"#include \"/dev/stdin\"\n", std::nullopt},
+        {"Xft.dpi: 120\n  #include \"/dev/stdin\"\n", 120},
+        // A value continued on the next line, whatever that line begins with.
+        {"Xft.dpi: 1\\\n#44\n", std::nullopt},
+        {"Xft.dpi: 1\\\n44\n", 144},
+        // The more specific binding wins whatever the order.
+        {"Xft.dpi: 192\n*dpi: 144\n", 192},
+        {"*dpi: 144\nXft.dpi: 192\n", 192},
+        {"*dpi: 144\nXft*dpi: 120\n", 120},
+    };
+    for (const auto& c : cases) EXPECT_EQ(resourceDpi(c.resources), c.dpi) << '"' << c.resources << '"';
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(StartupLines, ConnectionCauses) {
         SCOPED_TRACE(row.cause);
         EXPECT_EQ(printable(connectionCause(row.attempt)), row.line);
     }
-    EXPECT_EQ(silenceCause(":7", std::chrono::seconds(5)), server + " did not answer within 5 s");
+    EXPECT_EQ(silenceCause(":7", std::chrono::seconds(5)), server + " said nothing for 5 s");
 }
 
 class AuthorityFiles : public ::testing::Test {

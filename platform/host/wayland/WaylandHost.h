@@ -1,6 +1,7 @@
 // The host on a Wayland compositor, spoken to through libwayland-client: one full-screen
-// xdg-shell toplevel, or a layer of one output (--overlay, --background), ports' pixels in wl_shm buffers that are attached as they are whenever
-// one of them holds the whole picture, keys through xkbcommon.
+// xdg-shell toplevel, or a layer of one output (--overlay, --background), ports' pixels in
+// wl_shm buffers that are attached as they are whenever one of them holds the whole picture,
+// keys through xkbcommon.
 #pragma once
 
 #include <cstdint>

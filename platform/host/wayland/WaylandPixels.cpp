@@ -15,8 +15,9 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height) {
     const int columns = std::max(width, 1), rows = std::max(height, 1), stride = columns * 4;
     memory_ = SharedMemory::make(size_t(stride) * size_t(rows));
     if (!memory_) {
-        // Out of descriptors is no shortage of memory, and the line says which it is.
-        if (errno == EMFILE || errno == ENFILE)
+        // Out of descriptors, or past the limit on file sizes, is no shortage of memory, and the
+        // line says which it is.
+        if (errno == EMFILE || errno == ENFILE || errno == EFBIG)
             fatal(std::string("cannot share pixels with the Wayland compositor: ") + std::strerror(errno));
         throw std::bad_alloc();
     }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
+
+#include <xcb/xcb_xrm.h>
 
 #include "host/x11/X11Connection.h"
 
@@ -127,18 +130,67 @@ std::optional<Number> wholeText(std::string_view text) {
 
 }  // namespace
 
-std::optional<double> resourceDpi(std::string_view resources) {
-    // One resource a line; a later line overrides an earlier one, as the database does.
-    std::optional<double> dpi;
+namespace {
+
+// The database text as Xlib reads a string database, in the form libxcb-xrm reads: no
+// directive (libxcb-xrm would follow an #include, and any client may write the root's
+// database: a FIFO named there would block the process for ever), and a run of bindings that
+// holds a loose one is one loose binding ("*.dpi" is "*dpi"), which Xft is given and
+// libxcb-xrm refuses; a name ending in a binding is none, as Xlib has it.
+std::string asXlibReadsIt(std::string_view resources) {
+    std::string text;
+    text.reserve(resources.size());
+    bool continued = false;
     while (!resources.empty()) {
         const auto end = resources.find('\n');
-        const std::string_view line = resources.substr(0, end);
+        std::string_view line = resources.substr(0, end);
         resources.remove_prefix(end == std::string_view::npos ? resources.size() : end + 1);
-        const auto colon = line.find(':');
-        if (colon == std::string_view::npos || trimmed(line.substr(0, colon)) != "Xft.dpi") continue;
-        if (const auto value = wholeText<double>(trimmed(line.substr(colon + 1))); value && *value > 0) dpi = value;
+        const bool continuation = continued;
+        continued = !line.empty() && line.back() == '\\';
+        const auto first = line.find_first_not_of(" \t");
+        if (!continuation && first != std::string_view::npos && line[first] == '#') {
+            continued = false;
+            continue;
+        }
+        const auto colon = continuation ? 0 : line.find(':');
+        // A name that ends in a binding names no resource.
+        if (colon != 0 && colon != std::string_view::npos) {
+            const auto last = line.substr(0, colon).find_last_not_of(" \t");
+            if (last != std::string_view::npos && (line[last] == '.' || line[last] == '*')) {
+                continued = false;
+                continue;
+            }
+        }
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i >= colon || (line[i] != '.' && line[i] != '*')) {
+                text += line[i];
+                continue;
+            }
+            size_t run = i;
+            while (run < colon && run < line.size() && (line[run] == '.' || line[run] == '*')) ++run;
+            text += line.substr(i, run - i).find('*') == std::string_view::npos ? line.substr(i, run - i) : "*";
+            i = run - 1;
+        }
+        text += '\n';
     }
-    return dpi;
+    return text;
+}
+
+}  // namespace
+
+std::optional<double> resourceDpi(std::string_view resources) {
+    // Read by the resource rules, as Xft asks them (XGetDefault's name "Xft.dpi" and class
+    // "Program.Name"): "*dpi" and "Xft*dpi" give it as well as "Xft.dpi" does, the most
+    // specific pattern wins, and the later of two alike.
+    const std::string text = asXlibReadsIt(resources);
+    const std::unique_ptr<xcb_xrm_database_t, decltype(&xcb_xrm_database_free)> database(
+        xcb_xrm_database_from_string(text.c_str()), xcb_xrm_database_free);
+    if (!database) return std::nullopt;
+    char* found = nullptr;
+    if (xcb_xrm_resource_get_string(database.get(), "Xft.dpi", "Program.Name", &found) < 0 || !found) return std::nullopt;
+    const std::unique_ptr<char, XcbFree> value(found);
+    if (const auto dpi = wholeText<double>(trimmed(value.get())); dpi && *dpi > 0) return dpi;
+    return std::nullopt;
 }
 
 Scale chooseScale(const char* gdkScale, std::string_view resources) {

@@ -72,8 +72,9 @@ bool resourcesChanged(const X11Connection& x, const xcb_property_notify_event_t&
 // toolkits' way, GDK_SCALE in the environment (a whole number) or the resource database's
 // Xft.dpi over the 96 dpi of scale 1.
 //
-// Xft.dpi as the root's RESOURCE_MANAGER text holds it ("Xft.dpi:\t192" on a line of its
-// own); nothing where it is absent or not a positive number.
+// Xft.dpi as the root's RESOURCE_MANAGER text gives it by the resource rules ("Xft.dpi:\t192",
+// or a pattern that matches it, "*dpi: 192"); nothing where it is absent or not a positive
+// number.
 std::optional<double> resourceDpi(std::string_view resources);
 
 // GDK_SCALE when it is a positive whole number (null: unset), else Xft.dpi / 96 as it is (1.25

@@ -6,6 +6,8 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/ioctl.h>
+#include <linux/sockios.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -15,6 +17,9 @@
 #include <xcb/xcbext.h>
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <string_view>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -203,7 +208,7 @@ std::string connectionCause(const ConnectionAttempt& a) {
 }
 
 std::string silenceCause(const std::string& display, std::chrono::seconds waited) {
-    return server(display) + " did not answer within " + std::to_string(waited.count()) + " s";
+    return server(display) + " said nothing for " + std::to_string(waited.count()) + " s";
 }
 
 namespace {
@@ -253,6 +258,19 @@ private:
     int reader_ = -1;
 };
 
+// The screen's number as DISPLAY writes it, where it is past what an int holds: xcb reads it
+// into one, and ".4294967296" would be screen 0.
+bool screenPastAnInt(std::string_view display) {
+    const auto colon = display.rfind(':');
+    const auto dot = colon == std::string_view::npos ? colon : display.find('.', colon);
+    if (dot == std::string_view::npos) return false;
+    const std::string_view digits = display.substr(dot + 1);
+    unsigned long long number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    return error == std::errc::result_out_of_range ||
+           (error == std::errc() && end == digits.data() + digits.size() && number > unsigned(INT_MAX));
+}
+
 }  // namespace
 
 std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& cause) {
@@ -278,7 +296,7 @@ std::unique_ptr<X11Connection> X11Connection::open(Poller& poller, std::string& 
         // xcb holds the setup as it came: its first eight bytes, then `length` words.
         const auto* setup = xcb_get_setup(connection);
         attempt.malformed = setupFault({reinterpret_cast<const uint8_t*>(setup), 8 + size_t(setup->length) * 4});
-        attempt.screen = screen, attempt.screens = xcb_setup_roots_length(setup);
+        attempt.screen = screenPastAnInt(display) ? -1 : screen, attempt.screens = xcb_setup_roots_length(setup);
     }
     cause = connectionCause(attempt);
     if (!cause.empty()) {
@@ -302,7 +320,11 @@ xcb_connection_t* X11Connection::openAnother() const {
 
 X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
     : poller_(poller), connection_(connection) {
-    watch_ = poller_.watch(fd(), POLLIN, [this](short) { readSocket(); });
+    watch_ = poller_.watch({[this] {
+                                const bool writing = flushOwed_ || awaitingRoom_;
+                                return pollfd{fd(), short(POLLIN | (writing ? POLLOUT : 0)), 0};
+                            },
+                            [this](short revents) { ready(revents); }});
     setRefreshInterval(FrameClock::kAssumedInterval);
     auto roots = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; roots.rem; xcb_screen_next(&roots), ++i)
@@ -477,8 +499,67 @@ std::optional<XcbReply<xcb_generic_error_t>> X11Connection::awaitCheck(xcb_void_
     return XcbReply<xcb_generic_error_t>(xcb_request_check(connection_, request));
 }
 
+namespace {
+
+// The most xcb holds before it writes: XCB_QUEUE_BUFFER_SIZE, which it keeps to itself.
+constexpr size_t kXcbQueue = 16384;
+
+// What the kernel charges a write of `bytes` against the socket's send buffer, at most: its
+// buffers' own bookkeeping besides the bytes, which for a small write is up to as much again.
+constexpr size_t cost(size_t bytes) { return bytes + bytes / 16 + std::min<size_t>(bytes, 4096) + 1024; }
+
+}  // namespace
+
+size_t X11Connection::sendBuffer() const {
+    int size = 0;
+    socklen_t length = sizeof size;
+    return getsockopt(fd(), SOL_SOCKET, SO_SNDBUF, &size, &length) == 0 && size > 0 ? size_t(size) : 0;
+}
+
+size_t X11Connection::room() const {
+    // xcb polls before it writes, for as long as it takes: a socket with room but not yet
+    // writable by poll's measure (a local one with a quarter of its buffer or more in use)
+    // would keep it there.
+    pollfd writable{fd(), POLLOUT, 0};
+    if (::poll(&writable, 1, 0) != 1 || !(writable.revents & POLLOUT)) return 0;
+    int queued = 0;
+    // SIOCOUTQ: on a local socket what its buffers hold, on TCP what the server has not
+    // acknowledged. Not known, the socket takes nothing for sure.
+    if (ioctl(fd(), SIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+    const size_t buffer = sendBuffer();
+    return buffer > size_t(queued) ? buffer - size_t(queued) : 0;
+}
+
+size_t X11Connection::largestRequest() const {
+    // Once poll finds it writable, a local socket has three quarters of its buffer free, a
+    // TCP one a third: a quarter holds a request and xcb's queue.
+    const size_t quarter = sendBuffer() / 4;
+    const size_t most = quarter > cost(kXcbQueue) ? (quarter - cost(kXcbQueue)) * 2 / 3 : 0;
+    return std::max<size_t>(most, 4096);
+}
+
+bool X11Connection::awaitRoom(size_t bytes) {
+    if (silent()) return false;
+    const size_t wanted = cost(bytes) + cost(kXcbQueue);
+    awaitingRoom_ = true;
+    const bool roomy = poller_.waitUntil([&] { return room() >= wanted; }, patienceFrom());
+    awaitingRoom_ = false;
+    if (!roomy) ranOut();
+    return roomy;
+}
+
+void X11Connection::ready(short revents) {
+    if ((revents & POLLOUT) && flushOwed_) flush();
+    if (revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) readSocket();
+}
+
 void X11Connection::flush() {
-    if (xcb_flush(connection_) <= 0) lost();
+    flushOwed_ = room() < cost(kXcbQueue);
+    if (!flushOwed_ && xcb_flush(connection_) <= 0) lost();
+}
+
+void X11Connection::flushIfRoom() {
+    if (room() >= cost(kXcbQueue)) xcb_flush(connection_);
 }
 
 void X11Connection::lost() const {

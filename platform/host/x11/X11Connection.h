@@ -83,7 +83,7 @@ struct ConnectionAttempt {
 // Empty when the attempt succeeded.
 std::string connectionCause(const ConnectionAttempt& attempt);
 
-// For a server that has not answered within `waited`.
+// For a server that has said nothing for `waited`.
 std::string silenceCause(const std::string& display, std::chrono::seconds waited);
 
 struct XcbFree {
@@ -142,6 +142,13 @@ public:
     // not used again until the server tells what it waited for (silent()).
     bool awaitCompletion(uint32_t sequence);
     bool awaitIdle(uint32_t serial);
+    // The present of `serial` has not gone idle within the patience, found without a wait:
+    // as when awaitIdle runs out.
+    void idleOverdue(uint32_t serial) {
+        presentSilent_ = serial;
+        ranOut();
+    }
+    Clock::duration patience() const { return patience_; }
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
     void awaitMapped(xcb_window_t window, Clock::duration patience);
@@ -173,7 +180,22 @@ public:
     // answer to the question the wait asked as it ended): nothing is sent to it meanwhile
     // but what needs no answer, since a server that reads nothing would block the writes.
     bool silent() const;
+    // Sends what xcb holds, where the socket takes it now; otherwise it goes when the poller
+    // finds the socket writable again. xcb's own flush waits in a poll of its own, which
+    // hears no quit signal, for as long as a stopped server reads nothing.
     void flush();
+    // As flush(), without ending the process on a broken connection: for the way out.
+    void flushIfRoom();
+
+    // xcb writes a request out at once, and waits until all of it is written, when its
+    // queue cannot take it. A request of `bytes` is sent only once the socket takes it and
+    // all xcb may hold besides: until then the poller waits (hearing the quit signals), for
+    // the patience at most. False then, and silent() from then on: the request is not to be
+    // sent, and what it carried is owed.
+    bool awaitRoom(size_t bytes);
+    // The most one request may carry for awaitRoom to find room for it: a frame's pixels go
+    // in requests of this size at most.
+    size_t largestRequest() const;
     // Ends the process with one line on stderr, as when the X server goes away.
     [[noreturn]] void lost() const;
 
@@ -188,6 +210,12 @@ private:
     void saw(const xcb_generic_event_t& event);
 
     void* awaitReplyTo(unsigned sequence);
+    // What the socket takes now without a write blocking: its send buffer less what waits
+    // there for the server to read, as the kernel counts them.
+    size_t room() const;
+    size_t sendBuffer() const;
+    // The socket's readiness the poller found.
+    void ready(short revents);
     // One read of the socket, which the poller found readable: what it brings is set aside.
     void readSocket();
     // Sets aside the events xcb holds already, without reading.
@@ -210,6 +238,10 @@ private:
     Clock::duration patience_;
     bool presentRefused_ = false, sharedPutRefused_ = false;
     uint32_t presentSilent_ = 0, sharedPutSilent_ = 0;
+    // What xcb holds is to go once the socket takes it.
+    bool flushOwed_ = false;
+    // A wait for room in the socket is under way.
+    bool awaitingRoom_ = false;
     // The question a wait that ran out asked; 0 when none is unanswered.
     mutable unsigned ping_ = 0;
     uint32_t completed_ = 0;

@@ -44,13 +44,13 @@ xcb_gcontext_t X11Fills::pen(uint32_t pixel) {
     return oldest.gc;
 }
 
-std::optional<uint32_t> X11Fills::send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx, int dy) {
+X11Fills::Sent X11Fills::send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx, int dy) {
     sorted_.assign(fills.begin(), fills.end());
     for (auto& f : sorted_) f.pixel &= shown_;
     // Stable: within a colour the boxes keep their order, top to bottom as they came.
     std::stable_sort(sorted_.begin(), sorted_.end(), [](const FilledBox& a, const FilledBox& b) { return a.pixel < b.pixel; });
     xcb_connection_t* c = x_.get();
-    std::optional<uint32_t> first;
+    Sent sent;
     for (size_t i = 0; i < sorted_.size();) {
         const uint32_t pixel = sorted_[i].pixel;
         rectangles_.clear();
@@ -61,12 +61,18 @@ std::optional<uint32_t> X11Fills::send(xcb_drawable_t target, std::span<const Fi
                 {int16_t(b.x1 - dx), int16_t(b.y1 - dy), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1)});
         }
         if (rectangles_.empty()) continue;
+        // Room for a context made or recoloured too.
+        if (!x_.awaitRoom(sizeof(xcb_create_gc_request_t) + 8 + sizeof(xcb_poly_fill_rectangle_request_t) +
+                          rectangles_.size() * sizeof(xcb_rectangle_t))) {
+            sent.all = false;
+            break;
+        }
         const xcb_gcontext_t gc = pen(pixel);
         const uint32_t sequence =
             xcb_poly_fill_rectangle(c, target, gc, uint32_t(rectangles_.size()), rectangles_.data()).sequence;
-        if (!first) first = sequence;
+        if (!sent.first) sent.first = sequence;
     }
-    return first;
+    return sent;
 }
 
 }  // namespace toolbox

@@ -27,8 +27,14 @@ public:
 
     // Fills each of `fills` with its colour in `target`, the boxes moved by (-dx, -dy). The
     // boxes of different colours never overlap (a pixel has one colour), so the order of the
-    // colours does not matter. The number of the first request; nothing when none went.
-    std::optional<uint32_t> send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx = 0, int dy = 0);
+    // colours does not matter. Each request waits for room in the socket
+    // (X11Connection::awaitRoom); where one finds none, the rest do not go.
+    struct Sent {
+        // The number of the first request; nothing when none went.
+        std::optional<uint32_t> first;
+        bool all = true;
+    };
+    Sent send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx = 0, int dy = 0);
     // The graphics contexts made so far (as many colours as were filled, up to kPens).
     size_t pens() const { return pens_.size(); }
 

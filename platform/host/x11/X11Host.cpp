@@ -35,6 +35,9 @@ const Event& as(const xcb_generic_event_t& e) {
     return reinterpret_cast<const Event&>(e);
 }
 
+// Sent by a client (SendEvent), not told by the server.
+bool synthetic(const xcb_generic_event_t& e) { return (e.response_type & 0x80) != 0; }
+
 // The environment's GDK_SCALE comes before the resources.
 Scale scaleFrom(const std::string& resources) { return chooseScale(std::getenv("GDK_SCALE"), resources); }
 
@@ -46,8 +49,9 @@ std::unique_ptr<Host> X11Host::open(const std::optional<HandedWindow>& handed, s
     std::unique_ptr<X11Host> host(new X11Host());
     const char* display = std::getenv("DISPLAY");
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
-    const StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
+    StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
     host->x_ = X11Connection::open(host->poller_, cause);
+    if (host->x_) deadline.listen(host->x_->fd());
     if (!host->x_ || !host->start(handed, cause)) return nullptr;
     return host;
 }
@@ -110,8 +114,8 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
-    auto pixels = std::make_unique<X11Pixels>(*x_, width, height, sharing_,
-                                              present_ ? window_->depth() : uint8_t(0));
+    auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
+                                                   present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
     if (pixels->sharing() == X11Pixels::Sharing::none) sharing_ = X11Pixels::Sharing::none;
@@ -119,7 +123,8 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "X11");
+    auto& copies = ownPixels<X11PixelCopies>(source, "X11");
+    auto& pixels = copies.current();
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     // Kept, with its room, from one present to the next.
@@ -127,11 +132,15 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     for (const auto& b : boxes)
         if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
     // While the server reads nothing, nothing goes to it that could fill the socket: the
-    // parts are owed, and go with the first frame it is heard from again.
-    if (x_->silent()) {
-        for (const auto& part : parts_) owed_.unite(Region::fromBox(part));
-        return;
-    }
+    // parts are owed, and go with the first frame it is heard from again. So do those of a
+    // frame the socket found no room for: what of them went is sent again.
+    const auto owe = [&] {
+        for (const auto& part : parts_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+    };
+    if (x_->silent()) return owe();
+    // Drawn aside while the server holds every copy: presented once it lets one go, and
+    // never put meanwhile, as a put would come before the presents still waiting.
+    if (copies.drawnAside() && present_ && x_->presentUsable()) return owe();
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
@@ -146,11 +155,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     }
     if (pixels.pixmap() && present_ && x_->presentUsable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
-        const uint32_t sequence = present_->send(pixels, x, y, parts_, frame_, whole);
-        if (whole || !presented_) wholePut_ = sequence;
+        const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
+        if (!sequence) return owe();
+        if (whole || !presented_) wholePut_ = *sequence;
         x_->setRefreshInterval(present_->interval());
     } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
         wholePut_ = *whole;
+    } else if (puts_->cutShort()) {
+        return owe();
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
@@ -160,12 +172,15 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
-    auto& pixels = ownPixels<X11Pixels>(source, "X11");
-    // What is owed, what waits for the window's map, and a server that reads nothing go the
-    // way of every present; so does all of a frame the server takes from shared memory
-    // without Present, whose puts are as cheap for us as fills and keep their completions.
+    auto& copies = ownPixels<X11PixelCopies>(source, "X11");
+    auto& pixels = copies.current();
+    // What is owed, what waits for the window's map or for a copy the server lets go, and a
+    // server that reads nothing go the way of every present; so does all of a frame the
+    // server takes from shared memory without Present, whose puts cost us no more than
+    // fills, and keep their completions.
     const bool presents = pixels.pixmap() && present_ && x_->presentUsable();
-    if (changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_ || (!presents && pixels.segment()))
+    if (changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_ || (presents && copies.drawnAside()) ||
+        (!presents && pixels.segment()))
         return present(source, x, y, changes.boxes);
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
@@ -183,31 +198,42 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
             sortedAll_.push_back(part);
         }
     if (sortedAll_.empty()) return;
+    // A frame the socket found no room for all of goes with the next one, whole.
+    const auto owe = [&] {
+        for (const auto& part : sortedAll_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+    };
     const bool whole = std::any_of(changes.boxes.begin(), changes.boxes.end(),
                                    [&](const auto& b) { return sameBox(intersection(b, shown), screen); });
     if (presents) {
         const xcb_pixmap_t frame = framePixmaps_->idle(width_, height_);
         if (!frame) return present(source, x, y, changes.boxes);
-        fills_->send(frame, sortedFills_);
+        if (!fills_->send(frame, sortedFills_).all) return owe();
         // After the fills, which they may overlap: the port's pixels are right there too.
-        for (const auto& b : sortedPixels_)
+        for (const auto& b : sortedPixels_) {
+            if (!x_->awaitRoom(sizeof(xcb_copy_area_request_t))) return owe();
             xcb_copy_area(x_->get(), pixels.pixmap(), frame, window_->gc(), int16_t(b.x1 - x), int16_t(b.y1 - y),
                           int16_t(b.x1), int16_t(b.y1), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1));
+        }
         const auto sent = present_->sendPixmap(frame, sortedAll_, frame_, whole);
-        framePixmaps_->presented(frame, sent.serial);
+        if (!sent) return owe();
+        framePixmaps_->presented(frame, sent->serial);
         // The copies read the port when the server gets to them, before the present it
         // waits on: the port is drawn into again once that present is idle.
-        if (!sortedPixels_.empty()) pixels.presentSent(sent.serial);
-        if (whole || !presented_) wholePut_ = sent.sequence;
+        if (!sortedPixels_.empty()) pixels.presentSent(sent->serial);
+        if (whole || !presented_) wholePut_ = sent->sequence;
         x_->setRefreshInterval(present_->interval());
     } else {
-        const auto first = fills_->send(window_->id(), sortedFills_);
+        const auto sent = fills_->send(window_->id(), sortedFills_);
+        if (!sent.all) return owe();
         // What was sent there before is no longer what the window shows.
         for (const auto& f : sortedFills_) puts_->forget(f.box);
         const auto putWhole =
             sortedPixels_.empty() ? std::nullopt : puts_->put(pixels, sortedPixels_, x, y, screen, false);
-        if (first && (whole || !presented_)) wholePut_ = *first;
-        else if (putWhole) wholePut_ = *putWhole;
+        if (puts_->cutShort() && !sortedPixels_.empty()) return owe();
+        if (sent.first && (whole || !presented_))
+            wholePut_ = *sent.first;
+        else if (putWhole)
+            wholePut_ = *putWhole;
     }
     presented_ = true;
     x_->flush();
@@ -231,9 +257,19 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
         if (poller_.takeQuit()) return QuitRequest{};
+        // Acted on only once what had come was read, and once a refresh at most: a storm of
+        // them is one change, to the latest state.
+        std::optional<Instant> wake = deadline;
+        if (polled && told_.any()) {
+            if (Clock::now() >= nextFollow_) {
+                if (auto change = followTold()) return change;
+            } else if (!wake || nextFollow_ < *wake) {
+                wake = nextFollow_;
+            }
+        }
         if (polled && deadline && Clock::now() >= *deadline) return std::nullopt;
         if (present_) present_->holdEvents(true);
-        poller_.poll(deadline);
+        poller_.poll(wake);
         if (present_) present_->holdEvents(false);
         polled = true;
     }
@@ -270,20 +306,26 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
         return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
     }
+    // The size and the end of the window are the server's word: any client may send these
+    // (SendEvent), and a window manager sends them of a window it moved, with the size it
+    // gave before. A real one follows every real change.
     case XCB_CONFIGURE_NOTIFY: {
         const auto& c = as<xcb_configure_notify_event_t>(event);
-        if (c.window != window_->id() || (c.width == width_ && c.height == height_)) return std::nullopt;
-        width_ = c.width, height_ = c.height;
-        return ScreenChange{screenWidth(), screenHeight(), scale_};
+        if (c.window != window_->id() || synthetic(event)) return std::nullopt;
+        told_.size = {c.width, c.height};
+        return std::nullopt;
     }
     case XCB_DESTROY_NOTIFY:
-        if (as<xcb_destroy_notify_event_t>(event).window == window_->id()) windowGone();
+        if (as<xcb_destroy_notify_event_t>(event).window == window_->id() && !synthetic(event)) windowGone();
         return std::nullopt;
     case 0:
-        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event))) windowGone();
+        // An error that names the window says it is gone only when the server, asked, says
+        // so too: one is no word of the server's on the window (a proxy's, or one that named
+        // the window in passing).
+        if (window_->handedOver() && window_->goneBy(as<xcb_generic_error_t>(event)) && !windowThere()) windowGone();
         break;
     case XCB_PROPERTY_NOTIFY:
-        if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) return followScale();
+        if (resourcesChanged(*x_, as<xcb_property_notify_event_t>(event))) told_.resources = true;
         return std::nullopt;
     case XCB_MAP_NOTIFY:
         mapSeen_ = true;
@@ -308,8 +350,31 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
     }
     keys_.follow(event);
     if (randrEvent_ >= 0 && (type == randrEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY || type == randrEvent_ + XCB_RANDR_NOTIFY))
-        followMonitors();
+        told_.monitors = true;
     return std::nullopt;
+}
+
+std::optional<HostInput> X11Host::followTold() {
+    const auto told = told_;
+    told_ = {};
+    const auto interval = std::chrono::microseconds(present_ ? present_->interval() : FrameClock::kAssumedInterval);
+    nextFollow_ = Clock::now() + interval;
+    // A new monitor moves the window, whose new size then comes as its own notification.
+    if (told.monitors) followMonitors();
+    bool changed = false;
+    if (told.resources) changed = followScale();
+    if (told.size && (told.size->first != width_ || told.size->second != height_)) {
+        width_ = told.size->first, height_ = told.size->second;
+        changed = true;
+    }
+    if (!changed) return std::nullopt;
+    return ScreenChange{screenWidth(), screenHeight(), scale_};
+}
+
+bool X11Host::windowThere() {
+    if (x_->awaitReply<xcb_get_geometry_reply_t>(xcb_get_geometry(x_->get(), window_->id()).sequence)) return true;
+    // A server that did not answer within the patience said nothing of it.
+    return x_->silent();
 }
 
 void X11Host::windowGone() {
@@ -319,7 +384,8 @@ void X11Host::windowGone() {
     if (poller_.takeQuit()) Poller::quitNow();
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", window_->id());
-    fatal(std::string("the window ") + id + " handed over went away");
+    if (window_->handedOver()) fatal(std::string("the window ") + id + " handed over went away");
+    fatal(std::string("the program's window ") + id + " was destroyed by another client");
 }
 
 void X11Host::followMonitors() {
@@ -330,12 +396,12 @@ void X11Host::followMonitors() {
     window_->moveTo(monitor_);
 }
 
-std::optional<HostInput> X11Host::followScale() {
+bool X11Host::followScale() {
     // Rare enough (a desktop's settings changed) for a round trip of its own.
     const Scale scale = scaleFrom(resourcesText(*x_, askResources(*x_)));
-    if (scale == scale_) return std::nullopt;
+    if (scale == scale_) return false;
     scale_ = scale;
-    return ScreenChange{screenWidth(), screenHeight(), scale_};
+    return true;
 }
 
 void X11Host::setIcon(int width, int height, std::span<const uint32_t> pixels) {
@@ -357,8 +423,8 @@ void X11Host::restore() {
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);
     inhibit_.reset();
-    // Not flush(): a broken connection has nothing left to restore.
-    xcb_flush(x_->get());
+    // A broken connection has nothing left to restore, and a stopped server is not waited for.
+    x_->flushIfRoom();
 }
 
 }  // namespace toolbox

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StartOptions.h"
@@ -19,6 +20,7 @@
 #include "host/x11/X11FramePixmaps.h"
 #include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
+#include "host/x11/X11PixelCopies.h"
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"
@@ -60,10 +62,15 @@ private:
     bool start(const std::optional<HandedWindow>& handed, std::string& cause);
     void startExtensions(bool suspendScreenSaver);
     [[noreturn]] void windowGone();
+    // Whether the server, asked, says the window is there (or does not answer).
+    bool windowThere();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
     void followMonitors();
-    // The scale the resources now tell, and the screen that comes with it if it changed.
-    std::optional<HostInput> followScale();
+    // Takes the scale the resources now tell; true when it changed.
+    bool followScale();
+    // Acts on what the server told of the window's size, the monitors and the resources
+    // since the last time: the screen that comes of it, if it changed.
+    std::optional<HostInput> followTold();
 
     // First, so that the quit signals wait for its descriptor from here on, and last to go,
     // after every watch of it.
@@ -86,6 +93,14 @@ private:
     bool hasMonitors_ = false;
     bool canPresent_ = false;
     bool mapSeen_ = false;
+    // Told by the server and not acted on yet: only the latest state counts.
+    struct Told {
+        std::optional<std::pair<int, int>> size;
+        bool monitors = false, resources = false;
+        bool any() const { return size || monitors || resources; }
+    } told_;
+    // Before then, what is told waits: acted on once a refresh at most.
+    Instant nextFollow_{};
     // The moment the frame being drawn is meant for (CLOCK_MONOTONIC µs), from beginFrame to
     // endFrame: the refresh clock aims its presents at the refresh of that moment.
     std::optional<FrameClock::Micros> frame_;

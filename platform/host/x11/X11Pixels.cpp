@@ -10,12 +10,12 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth)
+X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked)
     : x_(x), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
-      size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
+      size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4), checked_(checked) {
     if (!x_.sharedPutUsable() && !x_.presentUsable()) sharing = Sharing::none;
     if (!x_.presentUsable()) pixmapDepth = 0;
-    const Shared shared = sharing == Sharing::none ? Shared::refused : share(sharing, pixmapDepth != 0);
+    const Shared shared = sharing == Sharing::none ? Shared::refused : share(sharing, pixmapDepth != 0, checked);
     if (sharing != Sharing::none && shared == Shared::refused) {
         // A server that cannot reach our memory (another machine, another namespace) is
         // sent the pixels instead, from now on.
@@ -40,7 +40,7 @@ X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, u
     if (!image_) throw std::bad_alloc();
 }
 
-X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable) {
+X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable, bool checked) {
     // A pixmap is a drawable like any other, so the server makes one only over memory it may
     // write; a put's segment it only reads.
     const uint8_t readOnly = writable ? 0 : 1;
@@ -52,6 +52,13 @@ X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable) {
         // xcb closes the descriptor it is given once it is sent.
         const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
         if (sent < 0) return Shared::refused;
+        if (!checked) {
+            xcb_shm_attach_fd(c, segment, sent, readOnly);
+            memory_ = shared->data();
+            memfd_ = std::move(shared);
+            segment_ = segment;
+            return Shared::yes;
+        }
         const auto error = x_.awaitCheck(xcb_shm_attach_fd_checked(c, segment, sent, readOnly));
         if (!error) {
             // Should the server attach it after all, it lets go again; no answer is asked.
@@ -106,7 +113,7 @@ pixman_image_t* X11Pixels::drawable() {
     const bool backAgain = (!segment_ && sharing_ != Sharing::none && (x_.sharedPutUsable() || x_.presentUsable())) ||
                            (!pixmap_ && pixmapDepth_ && x_.presentUsable());
     if (!done || refused || backAgain) {
-        X11Pixels fresh(x_, width_, height_, sharing_, pixmapDepth_);
+        X11Pixels fresh(x_, width_, height_, sharing_, pixmapDepth_, checked_);
         pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
         // `fresh` goes with the old memory, and the server's names for it.

@@ -21,7 +21,9 @@ public:
 
     // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none. Either is used only
     // while the connection says the server takes it (presentUsable, sharedPutUsable).
-    X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth);
+    // `checked`: the server is asked whether it attached the memory, a round trip; unchecked,
+    // as another copy of memory it attached before, a refusal comes as an error.
+    X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
@@ -45,11 +47,19 @@ public:
     // A put from here went out as the request numbered `sequence`, asking for its completion.
     void putSent(uint32_t sequence) { lastPut_ = sequence; }
     // A present of the pixmap went out with `serial`.
-    void presentSent(uint32_t serial) { lastPresent_ = serial; }
+    void presentSent(uint32_t serial) {
+        lastPresent_ = serial;
+        presentedAt_ = Clock::now();
+    }
+    // The last present from here, and when it went.
+    uint32_t lastPresent() const { return lastPresent_; }
+    Instant presentedAt() const { return presentedAt_; }
+    // The server may still be reading the pixmap: its last present has not gone idle.
+    bool held() const { return pixmap_ && lastPresent_ && !x_.presentDone(lastPresent_); }
 
 private:
     enum class Shared { yes, refused, unanswered };
-    Shared share(Sharing sharing, bool writable);
+    Shared share(Sharing sharing, bool writable, bool checked);
 
     X11Connection& x_;
     int width_, height_;
@@ -64,6 +74,8 @@ private:
     xcb_pixmap_t pixmap_ = 0;
     uint32_t lastPut_ = 0;
     uint32_t lastPresent_ = 0;
+    Instant presentedAt_{};
+    bool checked_;
     PixmanImage image_;
 };
 

@@ -40,7 +40,6 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
     region_ = xcb_generate_id(c);
     xcb_xfixes_create_region(c, region_, 0, nullptr);
     x_.setPresentOpcode(opcode_);
-    constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
     events_.reset(x_.openAnother());
     if (!events_) {
         xcb_present_select_input(c, xcb_generate_id(c), window_, kMask);
@@ -60,26 +59,31 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
     xcb_send_request(e, 0, parts.data() + 2, &kind);
     if (xcb_flush(e) <= 0) x_.lost();
     watch_ = x_.poller().watch({[this] {
-                                    const bool wanted = !hold_ || unread() > kUnreadMost;
+                                    const bool wanted = events_ && (!hold_ || unread() > kUnreadMost);
                                     return pollfd{wanted ? xcb_get_file_descriptor(events_.get()) : -1, POLLIN, 0};
                                 },
                                 [this](short revents) {
-                                    if (revents) readAll();
+                                    if (revents && events_) readAll();
                                 }});
 }
 
 X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 
-uint32_t X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
-                          std::optional<FrameClock::Micros> slot, bool whole) {
-    const Sent sent = sendAt(pixels.pixmap(), x, y, boxes, slot, whole);
-    pixels.presentSent(sent.serial);
-    return sent.sequence;
+std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+                                         std::optional<FrameClock::Micros> slot, bool whole) {
+    const auto sent = sendAt(pixels.pixmap(), x, y, boxes, slot, whole);
+    if (!sent) return std::nullopt;
+    pixels.presentSent(sent->serial);
+    return sent->sequence;
 }
 
-X11Present::Sent X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
-                                    std::optional<FrameClock::Micros> slot, bool whole) {
+std::optional<X11Present::Sent> X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y,
+                                                   std::span<const pixman_box32_t> boxes,
+                                                   std::optional<FrameClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
+    if (!x_.awaitRoom(sizeof(xcb_xfixes_set_region_request_t) + boxes.size() * sizeof(xcb_rectangle_t) +
+                      sizeof(xcb_present_pixmap_request_t)))
+        return std::nullopt;
     // The update region is in the pixmap's coordinates. The vector keeps its room: after the
     // first frames, no allocation.
     rectangles_.clear();
@@ -88,7 +92,15 @@ X11Present::Sent X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y, std::span
                                               uint16_t(b.y2 - b.y1)});
     xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
     const FrameClock::Micros now = FrameClock::now();
-    const uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
+    // The server copies at once a present whose refresh has come, ahead of one sent before it
+    // for that refresh and waiting in its queue: the earlier would land on top of the later
+    // (a frame's bars over the whole screen repainted after it). One that would share the
+    // refresh of a present not yet done goes to the refresh after.
+    if (target) {
+        if (target <= lastTarget_ && int32_t(serial_ - completed_) > 0) target = lastTarget_ + 1;
+        lastTarget_ = std::max(target, lastTarget_);
+    }
     // Until a completion has told the server's clock, a frame is copied at once, as a put
     // would be, not at the next refresh: those are start-up's first frames, on a window just
     // mapped black, and a refresh's wait there would only delay the first bars.
@@ -101,7 +113,7 @@ X11Present::Sent X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y, std::span
                                   .sequence;
     if (whole) whole_ = serial;
     x_.presentSent(serial, sequence);
-    return {sequence, serial};
+    return Sent{sequence, serial};
 }
 
 void X11Present::readEvents() {
@@ -115,8 +127,16 @@ void X11Present::readAll() {
     if (XcbEvent event{xcb_poll_for_event(e)})
         take(*event);
     else if (xcb_connection_has_error(e))
-        x_.lost();
+        return eventsLost();
     while (XcbEvent event{xcb_poll_for_queued_event(e)}) take(*event);
+}
+
+void X11Present::eventsLost() {
+    // The server closed the events' own connection, not ours: they come with the rest from
+    // now on, as where it takes no second connection. Those of the presents still waiting go
+    // to whoever selects them when they happen. (Its watch stays, idle: this may run inside it.)
+    events_.reset();
+    xcb_present_select_input(x_.get(), xcb_generate_id(x_.get()), window_, kMask);
 }
 
 void X11Present::take(const xcb_generic_event_t& event) {
@@ -139,14 +159,22 @@ bool X11Present::wholePending() {
     if (int32_t(whole_ - completed_) <= 0 || !events_) return int32_t(whole_ - completed_) > 0;
     xcb_connection_t* e = events_.get();
     const unsigned asked = xcb_get_input_focus(e).sequence;
-    if (xcb_flush(e) <= 0) x_.lost();
+    if (xcb_flush(e) <= 0) {
+        eventsLost();
+        return int32_t(whole_ - completed_) > 0;
+    }
     void* reply = nullptr;
-    // The poller reads the events that come before the answer as it reads the answer.
-    if (!x_.poller().waitUntil([&] { return xcb_poll_for_reply(e, asked, &reply, nullptr) != 0; }, x_.patienceFrom()))
-        xcb_discard_reply(e, asked);
+    // The poller reads the events that come before the answer as it reads the answer; a read
+    // that finds the connection closed lets it go.
+    const auto answered = [&] { return !events_ || xcb_poll_for_reply(e, asked, &reply, nullptr) != 0; };
+    if (!x_.poller().waitUntil(answered, x_.patienceFrom()) && events_) xcb_discard_reply(e, asked);
     std::free(reply);
     // What xcb read along with the answer.
-    while (XcbEvent event{xcb_poll_for_queued_event(e)}) take(*event);
+    while (events_)
+        if (XcbEvent event{xcb_poll_for_queued_event(e)})
+            take(*event);
+        else
+            break;
     return int32_t(whole_ - completed_) > 0;
 }
 

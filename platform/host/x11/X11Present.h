@@ -45,16 +45,17 @@ public:
 
     // Presents `boxes` (window coordinates, inside the pixmap placed at x, y) for the refresh of
     // `slot`, the moment the frame was meant for; with none, for the first refresh it can reach.
-    // `whole` when they cover the window. Returns the request's number.
-    uint32_t send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
+    // `whole` when they cover the window. Returns the request's number; nothing when the
+    // socket found no room for it (X11Connection::awaitRoom), and nothing was sent.
+    std::optional<uint32_t> send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                   std::optional<FrameClock::Micros> slot, bool whole);
     // send(), of a pixmap of the server's own (X11FramePixmaps) placed at (0, 0). The
-    // request's number and the present's serial.
+    // request's number and the present's serial; nothing, as send(), when it could not go.
     struct Sent {
         uint32_t sequence, serial;
     };
-    Sent sendPixmap(xcb_pixmap_t pixmap, std::span<const pixman_box32_t> boxes, std::optional<FrameClock::Micros> slot,
-                    bool whole) {
+    std::optional<Sent> sendPixmap(xcb_pixmap_t pixmap, std::span<const pixman_box32_t> boxes,
+                                   std::optional<FrameClock::Micros> slot, bool whole) {
         return sendAt(pixmap, 0, 0, boxes, slot, whole);
     }
     // True while a present of the whole window waits for its refresh: whatever the window lost
@@ -73,13 +74,16 @@ public:
     bool handle(const xcb_generic_event_t& event);
 
 private:
-    Sent sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
-                std::optional<FrameClock::Micros> slot, bool whole);
+    std::optional<Sent> sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
+                               std::optional<FrameClock::Micros> slot, bool whole);
     struct Disconnect {
         void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
     };
     // One read of the events' connection, and what xcb holds of it already.
     void readAll();
+    // The events' connection is gone: they come on x_ from now on.
+    void eventsLost();
+    static constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.
     uint32_t unread() const { return serial_ - read_; }
@@ -96,6 +100,8 @@ private:
     uint32_t region_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
+    // The latest refresh a present was sent for.
+    uint64_t lastTarget_ = 0;
     // The last present copied as soon as it came, not at a refresh.
     uint32_t copiedAtOnce_ = 0;
     FrameClock clock_;

@@ -106,16 +106,26 @@ X11Puts::X11Puts(X11Connection& x, const X11Window& window) : x_(x), window_(win
 
 std::optional<uint32_t> X11Puts::put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
                                      const pixman_box32_t& screen, bool first) {
-    if (!pixels.segment()) return putChanges(pixels, parts, x, y, screen, first);
+    cutShort_ = false;
     std::optional<uint32_t> whole;
-    for (const auto& part : parts) {
-        const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts.back());
-        if (sameBox(part, screen) || (first && &part == &parts.front())) whole = sequence;
+    if (!pixels.segment()) {
+        whole = putChanges(pixels, parts, x, y, screen, first);
+    } else {
+        for (const auto& part : parts) {
+            const uint32_t sequence = putShared(pixels, part, x, y, &part == &parts.back());
+            if (sameBox(part, screen) || (first && &part == &parts.front())) whole = sequence;
+        }
     }
-    return whole;
+    return cutShort_ ? std::nullopt : whole;
+}
+
+bool X11Puts::roomFor(size_t bytes) {
+    cutShort_ = cutShort_ || !x_.awaitRoom(bytes);
+    return !cutShort_;
 }
 
 uint32_t X11Puts::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last) {
+    if (!roomFor(sizeof(xcb_shm_put_image_request_t))) return 0;
     // The last put asks for its completion, which tells the server is done with them all.
     const uint32_t sequence =
         xcb_shm_put_image(x_.get(), window_.id(), window_.gc(), uint16_t(pixels.width()), uint16_t(pixels.height()),
@@ -172,6 +182,9 @@ std::optional<uint32_t> X11Puts::sendFills() {
         rectangles_.clear();
         for (; i < fills_.size() && fills_[i].pixel == pixel && rectangles_.size() < kRectanglesPerFill; ++i)
             rectangles_.push_back(fills_[i].rectangle);
+        if (!roomFor(sizeof(xcb_change_gc_request_t) + 4 + sizeof(xcb_poly_fill_rectangle_request_t) +
+                     rectangles_.size() * sizeof(xcb_rectangle_t)))
+            return first;
         if (foreground_ != pixel) {
             const uint32_t sequence = xcb_change_gc(c, window_.gc(), XCB_GC_FOREGROUND, &pixel).sequence;
             if (!first) first = sequence;
@@ -192,11 +205,14 @@ uint32_t X11Puts::putRows(const X11Pixels& pixels, const pixman_box32_t& box, in
     const auto* bits = pixman_image_get_data(pixels.image());
     const int stride = pixman_image_get_stride(pixels.image()) / 4;
     const int width = box.x2 - box.x1;
-    const size_t requestBytes = size_t(xcb_get_maximum_request_length(c)) * 4 - sizeof(xcb_put_image_request_t);
+    // No larger than the socket can be found to take at once (X11Connection::awaitRoom).
+    const size_t requestBytes =
+        std::min(size_t(xcb_get_maximum_request_length(c)) * 4, x_.largestRequest()) - sizeof(xcb_put_image_request_t);
     const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));
     std::optional<uint32_t> first;
     for (int row = box.y1; row < box.y2; row += rowsPerPut) {
         const int rows = std::min(rowsPerPut, box.y2 - row);
+        if (!roomFor(sizeof(xcb_put_image_request_t) + size_t(rows) * size_t(width) * 4)) break;
         xcb_put_image_request_t request{};
         request.format = XCB_IMAGE_FORMAT_Z_PIXMAP;
         request.drawable = window_.id();

@@ -112,14 +112,21 @@ public:
     // lies at (`x`, `y`); `first` for the window's first present of all. The number of the
     // last put that makes good what the server lost before it (one of all of the window, or
     // the first of all), if any.
+    // Every request waits for room in the socket (X11Connection::awaitRoom); where one
+    // finds none, the rest of the frame is not sent: nothing then, and cutShort().
     std::optional<uint32_t> put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
                                 const pixman_box32_t& screen, bool first);
+    // Whether the last put() sent less than it was given.
+    bool cutShort() const { return cutShort_; }
     // The server no longer shows there what it was sent.
     void forget(const pixman_box32_t& area) {
         if (sent_) sent_->forget(area);
     }
 
 private:
+    // Whether a request of `bytes` may go, as awaitRoom finds: once one may not, no other of
+    // the frame goes either.
+    bool roomFor(size_t bytes);
     // Has the server read `part` from the shared memory; the request's number.
     uint32_t putShared(X11Pixels& pixels, const pixman_box32_t& part, int x, int y, bool last);
     // Sends what of `parts` differs from what the server was sent before.
@@ -144,6 +151,7 @@ private:
     std::vector<xcb_rectangle_t> rectangles_;
     // The colour the window's graphics context fills with, once one was set.
     std::optional<uint32_t> foreground_;
+    bool cutShort_ = false;
 };
 
 }  // namespace toolbox

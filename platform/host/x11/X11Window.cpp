@@ -78,6 +78,40 @@ std::string hex(uint32_t id) {
     return text;
 }
 
+// The protocol's names of the errors a request that makes something may get.
+std::string errorName(uint8_t code) {
+    switch (code) {
+    case XCB_ALLOC: return "BadAlloc";
+    case XCB_ID_CHOICE: return "BadIDChoice";
+    case XCB_VALUE: return "BadValue";
+    case XCB_MATCH: return "BadMatch";
+    case XCB_WINDOW: return "BadWindow";
+    case XCB_PIXMAP: return "BadPixmap";
+    case XCB_DRAWABLE: return "BadDrawable";
+    case XCB_COLORMAP: return "BadColormap";
+    case XCB_CURSOR: return "BadCursor";
+    case XCB_LENGTH: return "BadLength";
+    case XCB_IMPLEMENTATION: return "BadImplementation";
+    default: return "error " + std::to_string(code);
+    }
+}
+
+// A request that makes something the window needs, sent checked, and what it makes.
+struct Made {
+    xcb_void_cookie_t request;
+    const char* what;
+};
+
+// Empty when the server made every one of `made`; otherwise the line that says which it
+// refused, and how. Asked once a reply to a later request has been read: the server answers
+// in order, so xcb knows each answer already and asks the server nothing more.
+std::string refusal(xcb_connection_t* c, std::span<const Made> made) {
+    for (const auto& m : made)
+        if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, m.request)); error)
+            return std::string("the X server refused to make ") + m.what + " (" + errorName(error->error_code) + ")";
+    return {};
+}
+
 }  // namespace
 
 std::unique_ptr<X11Window> X11Window::adopt(X11Connection& x, xcb_window_t window, pixman_box32_t& size,
@@ -98,6 +132,11 @@ bool X11Window::take(xcb_window_t window, pixman_box32_t& size, std::string& cau
     // that tell the resources (and the scale) changed.
     if (window == x_.screen()->root) events |= XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &events);
+    // Made before the questions, so that their answers tell whether it was.
+    gc_ = xcb_generate_id(c);
+    const uint32_t noExposures = 0;
+    const std::array made{Made{xcb_create_gc_checked(c, gc_, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures),
+                               "the graphics context of the window handed over"}};
     const auto geometryQuestion = xcb_get_geometry(c, window);
     const auto attributesQuestion = xcb_get_window_attributes(c, window);
     XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryQuestion, nullptr));
@@ -105,6 +144,10 @@ bool X11Window::take(xcb_window_t window, pixman_box32_t& size, std::string& cau
         xcb_get_window_attributes_reply(c, attributesQuestion, nullptr));
     if (!geometry || !attributes) {
         cause = "the window " + hex(window) + " handed over does not exist";
+        return false;
+    }
+    if (attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) {
+        cause = "the window " + hex(window) + " handed over is InputOnly: it has no pixels to draw";
         return false;
     }
     const xcb_visualtype_t* visual = visualOf(x_.screen(), attributes->visual, depth_);
@@ -115,10 +158,8 @@ bool X11Window::take(xcb_window_t window, pixman_box32_t& size, std::string& cau
     }
     window_ = window;
     size = {0, 0, geometry->width, geometry->height};
-    gc_ = xcb_generate_id(c);
-    const uint32_t noExposures = 0;
-    xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-    return true;
+    cause = refusal(c, made);
+    return cause.empty();
 }
 
 bool X11Window::goneBy(const xcb_generic_error_t& error) const {
@@ -139,20 +180,25 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
         cause = "the X screen has no 24-bit TrueColor visual";
         return false;
     }
+    // Each request that makes something the window needs is checked, all in one round
+    // trip: a window the server refused would otherwise be a black screen for ever.
+    std::vector<Made> made;
     window_ = xcb_generate_id(c);
     // Without a cursor of its own the window shows its parent's; this one has no pixels.
-    blank_ = xcb_generate_id(c);
+    const xcb_cursor_t blank = xcb_generate_id(c);
     const xcb_pixmap_t empty = xcb_generate_id(c);
-    xcb_create_pixmap(c, 1, empty, screen->root, 1, 1);
+    made.push_back({xcb_create_pixmap_checked(c, 1, empty, screen->root, 1, 1), "the invisible cursor's pixmap"});
     // A new pixmap's pixels are undefined; a mask bit left set would show one pixel.
     const xcb_gcontext_t clear = xcb_generate_id(c);
     const uint32_t zero = 0;
-    xcb_create_gc(c, clear, empty, XCB_GC_FOREGROUND, &zero);
+    made.push_back({xcb_create_gc_checked(c, clear, empty, XCB_GC_FOREGROUND, &zero),
+                    "the invisible cursor's graphics context"});
     const xcb_rectangle_t pixel{0, 0, 1, 1};
     xcb_poly_fill_rectangle(c, empty, clear, 1, &pixel);
     xcb_free_gc(c, clear);
-    xcb_create_cursor(c, blank_, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0);
+    made.push_back({xcb_create_cursor_checked(c, blank, empty, empty, 0, 0, 0, 0, 0, 0, 0, 0), "the invisible cursor"});
     xcb_free_pixmap(c, empty);
+    blank_ = blank;
 
     // Black where nothing was presented yet, and no cursor: what the program shows first,
     // before it has drawn anything.
@@ -166,7 +212,9 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     cursorVisible_ = false;
     if (visual->visual_id != screen->root_visual) {
         colormap_ = xcb_generate_id(c);
-        xcb_create_colormap(c, XCB_COLORMAP_ALLOC_NONE, colormap_, screen->root, visual->visual_id);
+        made.push_back({xcb_create_colormap_checked(c, XCB_COLORMAP_ALLOC_NONE, colormap_, screen->root,
+                                                    visual->visual_id),
+                        "the window's colormap"});
         mask |= XCB_CW_COLORMAP;
         values[0] = values[1] = 0;
         values[3] = colormap_;
@@ -174,13 +222,19 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
         // The values go in the order of their bits: the cursor's follows the colormap's.
         values[3] = blank_;
     }
-    xcb_create_window(c, depth_, window_, screen->root, int16_t(where.x1), int16_t(where.y1),
-                      uint16_t(where.x2 - where.x1), uint16_t(where.y2 - where.y1), 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual->visual_id, mask, values.data());
+    made.push_back({xcb_create_window_checked(c, depth_, window_, screen->root, int16_t(where.x1),
+                                              int16_t(where.y1), uint16_t(where.x2 - where.x1),
+                                              uint16_t(where.y2 - where.y1), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                                              visual->visual_id, mask, values.data()),
+                    "the window"});
     gc_ = xcb_generate_id(c);
     const uint32_t noExposures = 0;
-    xcb_create_gc(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    made.push_back({xcb_create_gc_checked(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures),
+                    "the window's graphics context"});
+    // Answered by the time the atoms' names are: in the same round trip.
     describe();
+    cause = refusal(c, made);
+    if (!cause.empty()) return false;
     // Mapped now, not at the first frame: a window manager has start-up's time to place it,
     // and the first frame's band reaches a window already on the screen.
     xcb_map_window(c, window_);
