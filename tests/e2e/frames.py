@@ -43,10 +43,8 @@ the other way round (the bars themselves, over the black screen, at the first fr
                                                 bars outside it moved between the two
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
-  frames.py requests LOG WIDTH HEIGHT N BYTES [presented]
-                                                the requests a proxy logged: every frame the
-                                                model's fills, none past N requests or BYTES;
-                                                with presented, into a pixmap then presented
+  frames.py requests LOG WIDTH HEIGHT N BYTES   the requests a proxy logged: every frame the
+                                                model's fills, none past N requests or BYTES
 """
 import contextlib
 import io
@@ -215,53 +213,45 @@ def check_bands(path, width, height, min_frames, cadence=True):
 
 
 def read_requests(path):
-    """The requests a proxy logged (hostile_xproxy.py's LogRequests): (ms, major, bytes, fill,
-    presented) each, `fill` a PolyFillRectangle's (drawable, pixel, rectangles) or None,
-    `presented` the pixmap a PresentPixmap presents or None; the colour of each context as the
-    CreateGC and ChangeGC before it set it."""
+    """The requests a proxy logged (hostile_xproxy.py's LogRequests): (ms, major, bytes, fill)
+    each, `fill` a PolyFillRectangle's (drawable, pixel, rectangles) or None; the colour of
+    each context as the CreateGC and ChangeGC before it set it."""
     pens, requests = {}, []
     for line in open(path):
         ms, _, major, _, size, *rest = line.split()
-        fill = presented = None
+        fill = None
         if rest and rest[0] == "pen":
             pens[int(rest[1])] = int(rest[2]) & 0xFFFFFF
         elif rest and rest[0] == "fill":
             fill = (int(rest[1]), pens.get(int(rest[2])), [tuple(map(int, r.split(","))) for r in rest[3:]])
-        elif rest and rest[0] == "present":
-            presented = int(rest[1])
-        requests.append((float(ms), int(major), int(size), fill, presented))
+        requests.append((float(ms), int(major), int(size), fill))
     return requests
 
 
-def check_requests(path, width, height, most_requests, most_bytes, presented=False):
+def check_requests(path, width, height, most_requests, most_bytes):
     """Each frame the proxy saw is the model's, sent as fills: the columns the bars leave
     filled black and those they take white, at full height, exactly; a frame's requests come
     together, frames 50 ms apart. Past start-up, no frame sends more than `most_requests`
-    requests or `most_bytes` bytes. With `presented`, each frame's fills go into a pixmap the
-    frame presents after them."""
+    requests or `most_bytes` bytes."""
     requests = read_requests(path)
-    # What most fills go to, the window or a pixmap (a cursor's pixmap may be filled too).
-    drawables = [fill[0] for _, _, _, fill, _ in requests if fill]
-    target = max(set(drawables), key=drawables.count, default=None)
+    # The window is what most fills go to (a cursor's pixmap may be filled too).
+    drawables = [fill[0] for _, _, _, fill in requests if fill]
+    window = max(set(drawables), key=drawables.count, default=None)
     groups = []
-    for ms, major, size, fill, shown in requests:
-        if fill and fill[0] != target:
+    for ms, major, size, fill in requests:
+        if fill and fill[0] != window:
             continue
         if groups and ms - groups[-1][0] < FRAME_MS // 2:
-            groups[-1][1].append((major, size, fill, shown))
+            groups[-1][1].append((major, size, fill))
         else:
-            groups.append((ms, [(major, size, fill, shown)]))
-    frames = [g for _, g in groups if any(r[2] for r in g)]
+            groups.append((ms, [(major, size, fill)]))
+    frames = [g for _, g in groups if any(fill for _, _, fill in g)]
     if len(frames) < 10:
         raise Mismatch(f"only {len(frames)} frames of fills sent")
-    for k, f in enumerate(frames):
-        last_fill = max(n for n, r in enumerate(f) if r[2])
-        if presented and not any(r[3] == target for r in f[last_fill:]):
-            raise Mismatch(f"frame {k}'s fills went into {target}, which it did not present after them")
 
     def columns(requests, pixel):
         got = set()
-        for _, _, fill, _ in requests:
+        for _, _, fill in requests:
             if fill and fill[1] == pixel:
                 for x, y, w, h in fill[2]:
                     if (y, h) != (0, height):
@@ -285,10 +275,10 @@ def check_requests(path, width, height, most_requests, most_bytes, presented=Fal
     # The first frames come with start-up's requests and make a context for each colour; the
     # way out follows the last one.
     counts = [len(f) for f in frames[2:-1]]
-    sizes = [sum(r[1] for r in f) for f in frames[2:-1]]
-    print(f"{len(frames)} frames of fills, the model's columns each; between the first two and the last, "
-          f"requests a frame {statistics.mean(counts):.2f} (most {max(counts)}), bytes a frame "
-          f"{statistics.mean(sizes):.1f} (most {max(sizes)})")
+    sizes = [sum(size for _, size, _ in f) for f in frames[2:-1]]
+    print(f"{len(frames)} frames of fills, the model's columns each; between the first two and the last, requests a frame "
+          f"{statistics.mean(counts):.2f} (most {max(counts)}), bytes a frame {statistics.mean(sizes):.1f} "
+          f"(most {max(sizes)})")
     if max(counts) > most_requests or max(sizes) > most_bytes:
         raise Mismatch(f"a frame sent {max(counts)} requests and {max(sizes)} bytes, "
                        f"more than {most_requests} and {most_bytes}")
@@ -611,7 +601,7 @@ def main(argv):
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
         elif argv[1] == "requests":
-            check_requests(argv[2], *map(int, argv[3:7]), presented=argv[7:] == ["presented"])
+            check_requests(argv[2], *map(int, argv[3:7]))
         else:
             raise IndexError
     except IndexError:

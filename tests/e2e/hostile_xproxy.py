@@ -136,9 +136,8 @@ GC_FOREGROUND = 1 << 2
 
 class LogRequests(Rule):
     """Alters nothing: writes every request to the file REQUEST_LOG names, a line each,
-        ms connection major minor bytes [fill DRAWABLE GC x,y,w,h ... | pen GC PIXEL | present PIXMAP]
-    with the rectangles of a PolyFillRectangle, the pixmap a PresentPixmap presents, and the
-    colour a CreateGC or ChangeGC gives a
+        ms connection major minor bytes [fill DRAWABLE GC x,y,w,h ... | pen GC PIXEL]
+    with the rectangles of a PolyFillRectangle and the colour a CreateGC or ChangeGC gives a
     context (the values follow the mask's bits in order: the foreground after the function and
     the plane mask)."""
 
@@ -153,8 +152,6 @@ class LogRequests(Rule):
             drawable, gc = struct.unpack_from("<II", data, 4)
             rects = [struct.unpack_from("<hhHH", data, at) for at in range(12, len(data) - 7, 8)]
             line += f" fill {drawable} {gc} " + " ".join(",".join(map(str, r)) for r in rects)
-        elif data[0] == proxy.major("Present") and data[1] == PRESENT_PIXMAP:
-            line += f" present {struct.unpack_from('<I', data, 8)[0]}"
         elif data[0] in (X_CREATE_GC, X_CHANGE_GC):
             gc_at, mask_at = (4, 12) if data[0] == X_CREATE_GC else (4, 8)
             gc, mask = struct.unpack_from("<I", data, gc_at)[0], struct.unpack_from("<I", data, mask_at)[0]

@@ -73,10 +73,7 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
     fills_ = std::make_unique<X11Fills>(*x_, window_->id(), window_->depth());
-    if (canPresent_) {
-        present_ = std::make_unique<X11Present>(*x_, window_->id());
-        framePixmaps_ = std::make_unique<X11FramePixmaps>(*x_, window_->id(), window_->depth());
-    }
+    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -172,69 +169,41 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
-    auto& copies = ownPixels<X11PixelCopies>(source, "X11");
-    auto& pixels = copies.current();
-    // What is owed, what waits for the window's map or for a copy the server lets go, and a
-    // server that reads nothing go the way of every present; so does all of a frame the
-    // server takes from shared memory without Present, whose puts cost us no more than
-    // fills, and keep their completions.
+    auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
+    // What is owed, what waits for the window's map, and a server that reads nothing go the
+    // way of every present.
     const bool presents = pixels.pixmap() && present_ && x_->presentUsable();
-    if (changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_ || (presents && copies.drawnAside()) ||
-        (!presents && pixels.segment()))
+    if (presents || pixels.segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
         return present(source, x, y, changes.boxes);
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     sortedFills_.clear();
     sortedPixels_.clear();
-    sortedAll_.clear();
     for (const auto& f : changes.fills)
-        if (const auto part = intersection(f.box, shown); !isEmpty(part)) {
-            sortedFills_.push_back({part, f.pixel});
-            sortedAll_.push_back(part);
-        }
+        if (const auto part = intersection(f.box, shown); !isEmpty(part)) sortedFills_.push_back({part, f.pixel});
     for (const auto& b : changes.pixels)
-        if (const auto part = intersection(b, shown); !isEmpty(part)) {
-            sortedPixels_.push_back(part);
-            sortedAll_.push_back(part);
-        }
-    if (sortedAll_.empty()) return;
+        if (const auto part = intersection(b, shown); !isEmpty(part)) sortedPixels_.push_back(part);
+    if (sortedFills_.empty() && sortedPixels_.empty()) return;
     // A frame the socket found no room for all of goes with the next one, whole.
     const auto owe = [&] {
-        for (const auto& part : sortedAll_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+        for (const auto& f : sortedFills_) owed_.unite(Region::fromBox(f.box)), puts_->forget(f.box);
+        for (const auto& part : sortedPixels_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
     };
+    const auto sent = fills_->send(window_->id(), sortedFills_);
+    if (!sent.all) return owe();
+    // What was sent there before is no longer what the window shows; the pixels, which may
+    // overlap the fills, go after them.
+    for (const auto& f : sortedFills_) puts_->forget(f.box);
+    const auto putWhole = sortedPixels_.empty() ? std::nullopt : puts_->put(pixels, sortedPixels_, x, y, screen, false);
+    if (puts_->cutShort() && !sortedPixels_.empty()) return owe();
     const bool whole = std::any_of(changes.boxes.begin(), changes.boxes.end(),
                                    [&](const auto& b) { return sameBox(intersection(b, shown), screen); });
-    if (presents) {
-        const xcb_pixmap_t frame = framePixmaps_->idle(width_, height_);
-        if (!frame) return present(source, x, y, changes.boxes);
-        if (!fills_->send(frame, sortedFills_).all) return owe();
-        // After the fills, which they may overlap: the port's pixels are right there too.
-        for (const auto& b : sortedPixels_) {
-            if (!x_->awaitRoom(sizeof(xcb_copy_area_request_t))) return owe();
-            xcb_copy_area(x_->get(), pixels.pixmap(), frame, window_->gc(), int16_t(b.x1 - x), int16_t(b.y1 - y),
-                          int16_t(b.x1), int16_t(b.y1), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1));
-        }
-        const auto sent = present_->sendPixmap(frame, sortedAll_, frame_, whole);
-        if (!sent) return owe();
-        framePixmaps_->presented(frame, sent->serial);
-        // The copies read the port when the server gets to them, before the present it
-        // waits on: the port is drawn into again once that present is idle.
-        if (!sortedPixels_.empty()) pixels.presentSent(sent->serial);
-        if (whole || !presented_) wholePut_ = sent->sequence;
-        x_->setRefreshInterval(present_->interval());
-    } else {
-        const auto sent = fills_->send(window_->id(), sortedFills_);
-        if (!sent.all) return owe();
-        // What was sent there before is no longer what the window shows.
-        for (const auto& f : sortedFills_) puts_->forget(f.box);
-        const auto putWhole =
-            sortedPixels_.empty() ? std::nullopt : puts_->put(pixels, sortedPixels_, x, y, screen, false);
-        if (puts_->cutShort() && !sortedPixels_.empty()) return owe();
-        if (sent.first && (whole || !presented_))
-            wholePut_ = *sent.first;
-        else if (putWhole)
-            wholePut_ = *putWhole;
-    }
+    // An exposure the server made before the fills of all the window, or of the first present
+    // of all, is made good by them.
+    if (sent.first && (whole || !presented_))
+        wholePut_ = *sent.first;
+    else if (putWhole)
+        wholePut_ = *putWhole;
     presented_ = true;
     x_->flush();
 }
@@ -416,7 +385,6 @@ void X11Host::setCursorVisible(bool visible) {
 }
 
 void X11Host::restore() {
-    framePixmaps_.reset();
     present_.reset();
     fills_.reset();
     puts_.reset();

@@ -17,7 +17,6 @@
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Fills.h"
-#include "host/x11/X11FramePixmaps.h"
 #include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11PixelCopies.h"
@@ -39,9 +38,11 @@ public:
     Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
-    // The one-colour changes go as fills: where Present takes the frames, into a pixmap of
-    // the server's own with copies of the rest, presented as one at the refresh; where the
-    // pixels travel in the requests, straight into the window, the rest put after them.
+    // Where the pixels would travel in the requests (no shared memory), the one-colour
+    // changes go as fills straight into the window, the rest put after them. Elsewhere every
+    // box goes as pixels: a frame presented from the port's pixmap lands whole at its refresh,
+    // and costs the server one copy of the changed pixels, where fills into a pixmap of its
+    // own presented the same way would cost it the fills and the copy (docs/performance.md).
     void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override;
     void endFrame() override { frame_.reset(); }
@@ -81,11 +82,9 @@ private:
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
     std::unique_ptr<X11Fills> fills_;
-    // Where there is Present: the frames of fills are put together there.
-    std::unique_ptr<X11FramePixmaps> framePixmaps_;
-    // A sorted present's fills and other boxes, on the window; kept with their room.
+    // A sorted present's fills and other boxes, cut to the window; kept with their room.
     std::vector<FilledBox> sortedFills_;
-    std::vector<pixman_box32_t> sortedPixels_, sortedAll_;
+    std::vector<pixman_box32_t> sortedPixels_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;

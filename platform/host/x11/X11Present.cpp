@@ -71,15 +71,6 @@ X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 
 std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                                          std::optional<FrameClock::Micros> slot, bool whole) {
-    const auto sent = sendAt(pixels.pixmap(), x, y, boxes, slot, whole);
-    if (!sent) return std::nullopt;
-    pixels.presentSent(sent->serial);
-    return sent->sequence;
-}
-
-std::optional<X11Present::Sent> X11Present::sendAt(xcb_pixmap_t pixmap, int x, int y,
-                                                   std::span<const pixman_box32_t> boxes,
-                                                   std::optional<FrameClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
     if (!x_.awaitRoom(sizeof(xcb_xfixes_set_region_request_t) + boxes.size() * sizeof(xcb_rectangle_t) +
                       sizeof(xcb_present_pixmap_request_t)))
@@ -107,13 +98,14 @@ std::optional<X11Present::Sent> X11Present::sendAt(xcb_pixmap_t pixmap, int x, i
     const uint32_t options = target ? XCB_PRESENT_OPTION_NONE : XCB_PRESENT_OPTION_ASYNC;
     const uint32_t serial = ++serial_;
     if (!target) copiedAtOnce_ = serial;
-    const uint32_t sequence = xcb_present_pixmap(c, window_, pixmap, serial, XCB_NONE, region_, int16_t(x),
+    const uint32_t sequence = xcb_present_pixmap(c, window_, pixels.pixmap(), serial, XCB_NONE, region_, int16_t(x),
                                                  int16_t(y), XCB_NONE, XCB_NONE, XCB_NONE, options, target, 0, 0, 0,
                                                  nullptr)
                                   .sequence;
     if (whole) whole_ = serial;
+    pixels.presentSent(serial);
     x_.presentSent(serial, sequence);
-    return Sent{sequence, serial};
+    return sequence;
 }
 
 void X11Present::readEvents() {

@@ -49,15 +49,6 @@ public:
     // socket found no room for it (X11Connection::awaitRoom), and nothing was sent.
     std::optional<uint32_t> send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                   std::optional<FrameClock::Micros> slot, bool whole);
-    // send(), of a pixmap of the server's own (X11FramePixmaps) placed at (0, 0). The
-    // request's number and the present's serial; nothing, as send(), when it could not go.
-    struct Sent {
-        uint32_t sequence, serial;
-    };
-    std::optional<Sent> sendPixmap(xcb_pixmap_t pixmap, std::span<const pixman_box32_t> boxes,
-                                   std::optional<FrameClock::Micros> slot, bool whole) {
-        return sendAt(pixmap, 0, 0, boxes, slot, whole);
-    }
     // True while a present of the whole window waits for its refresh: whatever the window lost
     // before it is shown again by it. (Events come in the order they happened: an exposure
     // read before the present's completion happened before its copy. Where the completions
@@ -74,8 +65,6 @@ public:
     bool handle(const xcb_generic_event_t& event);
 
 private:
-    std::optional<Sent> sendAt(xcb_pixmap_t pixmap, int x, int y, std::span<const pixman_box32_t> boxes,
-                               std::optional<FrameClock::Micros> slot, bool whole);
     struct Disconnect {
         void operator()(xcb_connection_t* c) const { xcb_disconnect(c); }
     };
