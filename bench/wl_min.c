@@ -3,8 +3,10 @@
  * an absolute schedule (a timerfd) the buffer the compositor has released is brought up to
  * date from the frame it last held, by filling only the columns that differ, then attached
  * with the 8 strips the frame changes as its damage. A frame whose buffers are both held is
- * left out. SIGTERM or SIGINT ends it with status 0.
- *   barslide_wl_min       (on $WAYLAND_DISPLAY) */
+ * left out. SIGTERM or SIGINT ends it with status 0. --feedback asks presentation-time's
+ * feedback of each commit and reads nothing from it, so that a protocol log (WAYLAND_DEBUG)
+ * shows the refreshes its frames reached, beside barslide's; without it, nothing more is sent.
+ *   barslide_wl_min [--feedback]      (on $WAYLAND_DISPLAY) */
 #define _GNU_SOURCE
 #include <wayland-client.h>
 
@@ -20,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "presentation-time-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 enum { kBars = 4, kBarWidth = 50, kBarPitch = 100, kNone = -1000 };
@@ -41,6 +44,7 @@ typedef struct {
     struct wl_compositor* compositor;
     struct wl_shm* shm;
     struct xdg_wm_base* wm;
+    struct wp_presentation* presentation;
     int width, height, configured;
 } Globals;
 
@@ -54,6 +58,8 @@ static void Global(void* data, struct wl_registry* r, uint32_t name, const char*
         g->shm = wl_registry_bind(r, name, &wl_shm_interface, 1);
     else if (!strcmp(interface, xdg_wm_base_interface.name))
         g->wm = wl_registry_bind(r, name, &xdg_wm_base_interface, 1);
+    else if (!strcmp(interface, wp_presentation_interface.name))
+        g->presentation = wl_registry_bind(r, name, &wp_presentation_interface, 1);
 }
 static void GlobalGone(void* data, struct wl_registry* r, uint32_t name) { (void)data, (void)r, (void)name; }
 static const struct wl_registry_listener kRegistry = {Global, GlobalGone};
@@ -81,6 +87,16 @@ static void ToplevelBounds(void* data, struct xdg_toplevel* t, int32_t w, int32_
 static void ToplevelCapabilities(void* data, struct xdg_toplevel* t, struct wl_array* c) { (void)data, (void)t, (void)c; }
 static const struct xdg_toplevel_listener kToplevel = {ToplevelConfigure, ToplevelClose, ToplevelBounds,
                                                        ToplevelCapabilities};
+
+static void SyncOutput(void* data, struct wp_presentation_feedback* f, struct wl_output* o) { (void)data, (void)f, (void)o; }
+static void Presented(void* data, struct wp_presentation_feedback* f, uint32_t sh, uint32_t sl, uint32_t ns,
+                      uint32_t refresh, uint32_t qh, uint32_t ql, uint32_t flags)
+{
+    (void)data, (void)sh, (void)sl, (void)ns, (void)refresh, (void)qh, (void)ql, (void)flags;
+    wp_presentation_feedback_destroy(f);
+}
+static void Discarded(void* data, struct wp_presentation_feedback* f) { (void)data, wp_presentation_feedback_destroy(f); }
+static const struct wp_presentation_feedback_listener kFeedback = {SyncOutput, Presented, Discarded};
 
 static void Release(void* data, struct wl_buffer* b) { (void)b, ((Buffer*)data)->held = 0; }
 static const struct wl_buffer_listener kBuffer = {Release};
@@ -127,8 +143,9 @@ static void Damage(struct wl_surface* s, int width, int height, int left, int ri
         wl_surface_damage_buffer(s, left, 0, right - left, height);
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
+    const int feedback = argc > 1 && !strcmp(argv[1], "--feedback");
     sigset_t quit;
     sigemptyset(&quit), sigaddset(&quit, SIGTERM), sigaddset(&quit, SIGINT);
     sigprocmask(SIG_BLOCK, &quit, NULL);
@@ -215,6 +232,8 @@ int main(void)
                 Damage(surface, width, height, (o < n ? o : n) + kBarWidth, (o < n ? n : o) + kBarWidth);
             }
         }
+        if (feedback && g.presentation)
+            wp_presentation_feedback_add_listener(wp_presentation_feedback(g.presentation, surface), &kFeedback, NULL);
         wl_surface_commit(surface);
         b->held = 1;
         shown = i;

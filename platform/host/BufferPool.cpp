@@ -1,12 +1,13 @@
 #include "host/BufferPool.h"
 
-#include "quickdraw/Box.h"
 
 namespace toolbox {
 
 namespace {
 
 bool meets(const pixman_box32_t& a, const pixman_box32_t& b) { return !isEmpty(intersection(a, b)); }
+
+uint64_t areaOf(const pixman_box32_t& b) { return uint64_t(b.x2 - b.x1) * uint64_t(b.y2 - b.y1); }
 
 }  // namespace
 
@@ -54,6 +55,40 @@ void BufferPool::Boxes::dropMeeting(const pixman_box32_t& part) {
     count_ = kept;
 }
 
+void BufferPool::KnownColours::add(const FilledBox& fill) {
+    if (isEmpty(fill.box)) return;
+    // Known boxes the new one covers go; past the room, the oldest.
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i)
+        if (!covers(fill.box, fills_[i].box)) fills_[kept++] = fills_[i];
+    count_ = kept;
+    if (count_ == fills_.size()) {
+        std::move(fills_.begin() + 1, fills_.end(), fills_.begin());
+        --count_;
+    }
+    fills_[count_++] = fill;
+}
+
+void BufferPool::KnownColours::cut(const pixman_box32_t& part) {
+    size_t kept = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        FilledBox f = fills_[i];
+        if (meets(f.box, part)) {
+            const auto rest = outside(f.box, part);
+            if (!rest || isEmpty(*rest)) continue;
+            f.box = *rest;
+        }
+        fills_[kept++] = f;
+    }
+    count_ = kept;
+}
+
+std::optional<uint32_t> BufferPool::KnownColours::over(const pixman_box32_t& box) const {
+    for (size_t i = count_; i-- > 0;)
+        if (covers(fills_[i].box, box)) return fills_[i].pixel;
+    return std::nullopt;
+}
+
 BufferPool::BufferPool(PoolDisplay& display, int width, int height)
     : display_(display), width_(width), height_(height) {
     copies_[0].buffer = display_.make(width, height);
@@ -68,9 +103,10 @@ pixman_image_t* BufferPool::drawable(const pixman_box32_t& area, PixelBuffer::Dr
     // must what is left of a lacking box the drawing only partly covers.
     if (drawing == PixelBuffer::Drawing::blend || !current.lacks.cut(part)) {
         for (const auto& b : current.lacks.all())
-            if (meets(b, part)) copyIn(b);
+            if (meets(b, part)) bringIn(b);
         current.lacks.dropMeeting(part);
     }
+    known_.cut(part);
     for (size_t i = 0; i < count_; ++i)
         if (i != current_) copies_[i].lacks.add(part);
     // Kept as boxes, not a region: the frame path allocates nothing.
@@ -99,6 +135,10 @@ void BufferPool::presentedWhole(std::span<const pixman_box32_t> changed) {
         copy.changed.add(changed);
         copy.lacks = copy.changed;
     }
+}
+
+void BufferPool::presentedFills(std::span<const FilledBox> fills) {
+    for (const auto& fill : fills) known_.add({intersection(fill.box, {0, 0, width_, height_}), fill.pixel});
 }
 
 void BufferPool::presented(std::span<const pixman_box32_t> shown) {
@@ -177,12 +217,21 @@ size_t BufferPool::letGoOfOne() {
 
 void BufferPool::completeCurrent() const {
     Copy& current = copies_[current_];
-    for (const auto& b : current.lacks.all()) copyIn(b);
+    for (const auto& b : current.lacks.all()) bringIn(b);
     current.lacks.clear();
 }
 
-void BufferPool::copyIn(const pixman_box32_t& b) const {
-    pixman_image_composite32(PIXMAN_OP_SRC, copies_[source_].buffer->image(), nullptr, copies_[current_].buffer->image(),
+void BufferPool::bringIn(const pixman_box32_t& b) const {
+    if (isEmpty(b)) return;
+    pixman_image_t* image = copies_[current_].buffer->image();
+    if (const auto pixel = known_.over(b)) {
+        broughtUpToDate_.filled += areaOf(b);
+        pixman_fill(pixman_image_get_data(image), pixman_image_get_stride(image) / 4, 32, b.x1, b.y1, b.x2 - b.x1,
+                    b.y2 - b.y1, *pixel);
+        return;
+    }
+    broughtUpToDate_.copied += areaOf(b);
+    pixman_image_composite32(PIXMAN_OP_SRC, copies_[source_].buffer->image(), nullptr, image,
                              b.x1, b.y1, 0, 0, b.x1, b.y1, b.x2 - b.x1, b.y2 - b.y1);
 }
 

@@ -5,7 +5,8 @@
 // what was drawn since, or, while every present hands over the whole picture, only what those
 // presents changed (a frame paints its old band black and its bars white, and changes only
 // their edges). A display that holds every buffer past the patience gets a fresh one and, with
-// four held, the one it has held longest is let go.
+// four held, the one it has held longest is let go. Where a present told the colour of a box
+// (all one pixel), a buffer that lacks it is filled, which reads nothing, rather than copied.
 #pragma once
 
 #include <pixman.h>
@@ -16,8 +17,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 
+#include "quickdraw/Box.h"
 #include "quickdraw/PixelBuffer.h"
 
 namespace toolbox {
@@ -66,6 +69,14 @@ public:
     // picture, where it differs from the picture shown before only in `changed`.
     void presented(std::span<const pixman_box32_t> shown);
     void presentedWhole(std::span<const pixman_box32_t> changed);
+    // The latest pixels are each fill's pixel all over its box, as a present of them said: a
+    // buffer that lacks a box inside one of them gets it by a fill.
+    void presentedFills(std::span<const FilledBox> fills);
+    // The pixels reused buffers were brought up to date with so far: filled, and copied.
+    struct BroughtUpToDate {
+        uint64_t filled = 0, copied = 0;
+    };
+    BroughtUpToDate broughtUpToDate() const { return broughtUpToDate_; }
     // The buffers alive.
     size_t buffers() const { return count_; }
 
@@ -97,6 +108,21 @@ private:
         std::array<pixman_box32_t, 32> boxes_{};
         size_t count_ = 0;
     };
+    // Boxes the latest pixels are known to be one colour in, a present's fills, the newest
+    // last; kept without allocating, the oldest going first past their room (a buffer that
+    // lacks one of those is copied). Each holds until something is drawn into it.
+    class KnownColours {
+    public:
+        void add(const FilledBox& fill);
+        // What is drawn into `part` is no longer known: a known box it cuts to a box keeps
+        // the rest, one it cuts into more goes.
+        void cut(const pixman_box32_t& part);
+        std::optional<uint32_t> over(const pixman_box32_t& box) const;
+
+    private:
+        std::array<FilledBox, 64> fills_{};
+        size_t count_ = 0;
+    };
     struct Copy {
         std::shared_ptr<PoolBuffer> buffer;
         // What this copy lacks of the latest pixels: drawn into another one since it was
@@ -116,8 +142,9 @@ private:
     // A fresh copy when every one is held: a fourth, or one in place of the one held longest.
     size_t letGoOfOne();
     void completeCurrent() const;
-    // Copies `box` from the source copy into the current one.
-    void copyIn(const pixman_box32_t& box) const;
+    // Brings `box` of the current copy up to date: a fill of its known colour, else a copy
+    // from the source copy.
+    void bringIn(const pixman_box32_t& box) const;
 
     PoolDisplay& display_;
     int width_, height_;
@@ -128,6 +155,8 @@ private:
     // Where the current copy's missing pixels are copied from: the copy current before it.
     size_t source_ = 0;
     Boxes unpresented_;
+    KnownColours known_;
+    mutable BroughtUpToDate broughtUpToDate_;
     // The last present was of the whole picture, and nothing of it since went unpresented.
     bool lastWhole_ = false;
     // When each copy was last made current: the one made current longest ago is the one the

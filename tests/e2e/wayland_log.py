@@ -7,7 +7,8 @@
                                held at once; fails on the first reuse.
   wayland_log.py cadence LOG   the presentation feedback of every frame: the share of frames
                                shown 3 refreshes after the one before (at 20 frames a second on
-                               60 Hz, each frame's slot is 3 refreshes long), the distances in
+                               60 Hz, each frame's slot is 3 refreshes long), the same past the
+                               first second (the start left out), the distances in
                                refreshes, and the frames discarded. Where the compositor told
                                no frame presented, the same from the frame callbacks' times
                                (whole milliseconds) against the output's refresh; the first
@@ -90,14 +91,21 @@ def cadence(path):
     else:
         print(f"only {len(presented)} frames presented, {len(callbacks)} frame callbacks", file=sys.stderr)
         return 1
-    distances = collections.Counter()
+    distances, settled = collections.Counter(), collections.Counter()
     for (before, _), (now, refresh) in zip(presented, presented[1:]):
-        distances[round((now - before) / refresh) if refresh else None] += 1
+        distance = round((now - before) / refresh) if refresh else None
+        distances[distance] += 1
+        # The start: the program's first frames, and a compositor whose beat has not settled.
+        if now - presented[0][0] > 1:
+            settled[distance] += 1
     steps = sum(distances.values())
     refresh = presented[-1][1]
     print(f"frames presented                     {len(presented)}, {discarded} discarded; "
           f"refresh {refresh * 1e3:.3f} ms ({1 / refresh if refresh else 0:.2f} Hz)")
     print(f"frames 3 refreshes after the last    {100 * distances[3] / steps:.2f} %")
+    if settled:
+        print(f"  of those past the first second     {100 * settled[3] / sum(settled.values()):.2f} % "
+              f"({sum(settled.values())} frames)")
     print("refreshes between frames             " +
           ", ".join(f"{k}: {v}" for k, v in sorted(distances.items(), key=lambda kv: (kv[0] is None, kv[0]))))
     return 0

@@ -13,6 +13,7 @@
 #include "quickdraw/PixmanImage.h"
 
 using toolbox::BufferPool;
+using toolbox::FilledBox;
 using toolbox::PixelBuffer;
 using toolbox::PixmanImage;
 using toolbox::PoolBuffer;
@@ -241,6 +242,66 @@ TEST(BufferPool, AReusedBufferIsBroughtUpToDateWithTheBoxesChangedSince) {
                 const auto inside = [&](const pixman_box32_t& b) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; };
                 const uint32_t want = inside(third) ? kWhite : inside(c.copied) ? kGreen : kMark;
                 ASSERT_EQ(pixels[size_t(y * kWidth + x)], want) << c.name << " at " << x << "," << y;
+            }
+    }
+}
+
+// Where a present told the colour of a box, a buffer that lacks a box inside it is filled with
+// that colour instead of copied; one only partly told, or drawn into after it was told, is
+// copied. Marked behind the pool's back as above.
+TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
+    constexpr uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kWhite = 0xffffffffu, kMark = 0xff0000ffu;
+    const pixman_box32_t first{0, 0, 10, 10}, changed{20, 0, 30, 10}, inner{24, 2, 26, 8}, third{0, 30, 10, 40};
+    struct FillCase {
+        const char* name;
+        std::vector<FilledBox> told;
+        // Drawn after the present told its fills, before the buffer was handed over.
+        bool drawnAfter;
+        // The pixels the reused buffer is brought up to date with, filled and copied.
+        uint64_t filled, copied;
+    };
+    const std::vector<FillCase> cases{
+        {"nothing told", {}, false, 0, 100},
+        {"the changed box told one colour", {{changed, kGreen}}, false, 100, 0},
+        {"a colour told of the box it lies in", {{{10, 0, 40, 10}, kGreen}}, false, 100, 0},
+        {"a colour told of part of it", {{{20, 0, 25, 10}, kGreen}}, false, 0, 100},
+        {"drawn into after it was told", {{changed, kGreen}}, true, 0, 100},
+    };
+    for (const auto& c : cases) {
+        FakeDisplay display(Releases::atOnce);
+        BufferPool pool(display, kWidth, kHeight);
+        PixmanImage expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0));
+        const auto draw = [&](const pixman_box32_t& box, uint32_t colour) {
+            fill(pool.drawable(box, PixelBuffer::Drawing::replace), box, colour);
+            fill(expected.get(), box, colour);
+        };
+        const auto handOver = [&](const pixman_box32_t& box) {
+            const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
+            display.handOver(latest);
+            pool.presentedWhole(std::vector<pixman_box32_t>{box});
+            return latest;
+        };
+        draw(first, kRed);
+        const auto reused = handOver(first);
+        draw({20, 0, 40, 10}, kGreen);
+        pool.presentedFills(c.told);
+        if (c.drawnAfter) draw(inner, kRed);
+        handOver(changed);
+        ASSERT_TRUE(reused->writable()) << c.name;
+        fill(reused->image(), {0, 0, kWidth, kHeight}, kMark);
+        const auto before = pool.broughtUpToDate();
+        draw(third, kWhite);
+        ASSERT_EQ(handOver(third), reused) << c.name;
+        EXPECT_EQ(pool.broughtUpToDate().filled - before.filled, c.filled) << c.name;
+        EXPECT_EQ(pool.broughtUpToDate().copied - before.copied, c.copied) << c.name;
+        const auto pixels = reused->pixels();
+        const auto* want = pixman_image_get_data(expected.get());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const auto inside = [&](const pixman_box32_t& b) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; };
+                const size_t at = size_t(y * kWidth + x);
+                ASSERT_EQ(pixels[at], inside(third) || inside(changed) ? want[at] : kMark)
+                    << c.name << " at " << x << "," << y;
             }
     }
 }

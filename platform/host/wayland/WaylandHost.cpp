@@ -44,6 +44,11 @@ void WaylandHost::presentChanges(PixelBuffer& source, int x, int y, std::span<co
     if (picture_) picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, boxes, true);
 }
 
+void WaylandHost::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    if (picture_)
+        picture_->present(ownPixels<WaylandPixels>(source, "Wayland"), x, y, changes.boxes, true, changes.fills);
+}
+
 void WaylandHost::beginFrame(Instant moment) {
     if (window_) window_->beginFrame(moment);
 }

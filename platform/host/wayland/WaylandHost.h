@@ -31,6 +31,7 @@ public:
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
     void presentChanges(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override;
     void endFrame() override;
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;

@@ -22,7 +22,7 @@ void copyBox(pixman_image_t* from, int fromX, int fromY, pixman_image_t* to, con
 }  // namespace
 
 void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,
-                             bool onlyChanges) {
+                             bool onlyChanges, std::span<const FilledBox> fills) {
     if (boxes.empty()) return;
     if (window_.deviceWidth() != width_ || window_.deviceHeight() != height_) {
         // What was shown was of the old size, and everything is presented again.
@@ -42,6 +42,8 @@ void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<cons
     } else {
         compose(source, x, y, boxes);
     }
+    // Placed at the screen's corner, the screen's boxes are the source's own.
+    if (x == 0 && y == 0) source.presentedFills(fills);
     wayland_.flush();
 }
 

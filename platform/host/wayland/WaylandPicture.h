@@ -21,8 +21,10 @@ public:
 
     // Shows `boxes` (screen coordinates, device pixels) of `source` placed at (x, y), and keeps
     // the rest. `onlyChanges`: the boxes are all the source changed since the display last
-    // took from it (Host::presentChanges).
-    void present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes, bool onlyChanges);
+    // took from it (Host::presentChanges). `fills`: boxes of the screen the source is all one
+    // pixel in (Host::presentSorted), which bring its reused buffers up to date by fills.
+    void present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes, bool onlyChanges,
+                 std::span<const FilledBox> fills = {});
 private:
     // True when attaching the source's buffer shows what is to be shown.
     bool holdsPicture(const WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,

@@ -78,6 +78,7 @@ public:
     std::span<const pixman_box32_t> unpresented() const { return pool_.unpresented(); }
     void presented(std::span<const pixman_box32_t> shown) { pool_.presented(shown); }
     void presentedWhole(std::span<const pixman_box32_t> changed) { pool_.presentedWhole(changed); }
+    void presentedFills(std::span<const FilledBox> fills) { pool_.presentedFills(fills); }
 
 private:
     // The pool's buffers are wl_shm buffers; its waits are the connection's, and the
