@@ -44,7 +44,7 @@ xcb_gcontext_t X11Fills::pen(uint32_t pixel) {
     return oldest.gc;
 }
 
-X11Fills::Sent X11Fills::send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx, int dy) {
+X11Fills::Sent X11Fills::send(std::span<const FilledBox> fills) {
     sorted_.assign(fills.begin(), fills.end());
     for (auto& f : sorted_) f.pixel &= shown_;
     // Stable: within a colour the boxes keep their order, top to bottom as they came.
@@ -58,7 +58,7 @@ X11Fills::Sent X11Fills::send(xcb_drawable_t target, std::span<const FilledBox> 
             const pixman_box32_t& b = sorted_[i].box;
             if (isEmpty(b)) continue;
             rectangles_.push_back(
-                {int16_t(b.x1 - dx), int16_t(b.y1 - dy), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1)});
+                {int16_t(b.x1), int16_t(b.y1), uint16_t(b.x2 - b.x1), uint16_t(b.y2 - b.y1)});
         }
         if (rectangles_.empty()) continue;
         // Room for a context made or recoloured too.
@@ -69,7 +69,7 @@ X11Fills::Sent X11Fills::send(xcb_drawable_t target, std::span<const FilledBox> 
         }
         const xcb_gcontext_t gc = pen(pixel);
         const uint32_t sequence =
-            xcb_poly_fill_rectangle(c, target, gc, uint32_t(rectangles_.size()), rectangles_.data()).sequence;
+            xcb_poly_fill_rectangle(c, window_, gc, uint32_t(rectangles_.size()), rectangles_.data()).sequence;
         if (!sent.first) sent.first = sequence;
     }
     return sent;

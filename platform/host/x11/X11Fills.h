@@ -18,15 +18,14 @@ namespace toolbox {
 
 class X11Fills {
 public:
-    // For drawables of `depth` on the screen of `window` (the window itself, or a pixmap of
-    // its depth).
+    // For `window`, of `depth`.
     X11Fills(X11Connection& x, xcb_window_t window, uint8_t depth);
     ~X11Fills();
     X11Fills(const X11Fills&) = delete;
     X11Fills& operator=(const X11Fills&) = delete;
 
-    // Fills each of `fills` with its colour in `target`, the boxes moved by (-dx, -dy). The
-    // boxes of different colours never overlap (a pixel has one colour), so the order of the
+    // Fills each of `fills` (window coordinates) with its colour. The boxes of different
+    // colours never overlap (a pixel has one colour), so the order of the
     // colours does not matter. Each request waits for room in the socket
     // (X11Connection::awaitRoom); where one finds none, the rest do not go.
     struct Sent {
@@ -34,9 +33,7 @@ public:
         std::optional<uint32_t> first;
         bool all = true;
     };
-    Sent send(xcb_drawable_t target, std::span<const FilledBox> fills, int dx = 0, int dy = 0);
-    // The graphics contexts made so far (as many colours as were filled, up to kPens).
-    size_t pens() const { return pens_.size(); }
+    Sent send(std::span<const FilledBox> fills);
 
     // Colours kept with a context of their own; past them, the context used longest ago
     // takes the new colour (ChangeGC). The bars use two; an alert a few more.

@@ -170,10 +170,11 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
     auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
+    // Only where the pixels travel in the requests, and no present can be waiting for its
+    // refresh (fills go at once, and would be painted over by an older frame's present).
     // What is owed, what waits for the window's map, and a server that reads nothing go the
     // way of every present.
-    const bool presents = pixels.pixmap() && present_ && x_->presentUsable();
-    if (presents || pixels.segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
+    if (present_ || pixels.segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
         return present(source, x, y, changes.boxes);
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
@@ -189,7 +190,7 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
         for (const auto& f : sortedFills_) owed_.unite(Region::fromBox(f.box)), puts_->forget(f.box);
         for (const auto& part : sortedPixels_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
     };
-    const auto sent = fills_->send(window_->id(), sortedFills_);
+    const auto sent = fills_->send(sortedFills_);
     if (!sent.all) return owe();
     // What was sent there before is no longer what the window shows; the pixels, which may
     // overlap the fills, go after them.

@@ -81,6 +81,7 @@ private:
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
+    // Where the pixels travel in the requests: the changes of one colour.
     std::unique_ptr<X11Fills> fills_;
     // A sorted present's fills and other boxes, cut to the window; kept with their room.
     std::vector<FilledBox> sortedFills_;
