@@ -1,5 +1,8 @@
 #include "host/BufferPool.h"
 
+#include <new>
+
+#include "quickdraw/PixmanImage.h"
 
 namespace toolbox {
 
@@ -8,6 +11,20 @@ namespace {
 bool meets(const pixman_box32_t& a, const pixman_box32_t& b) { return !isEmpty(intersection(a, b)); }
 
 uint64_t areaOf(const pixman_box32_t& b) { return uint64_t(b.x2 - b.x1) * uint64_t(b.y2 - b.y1); }
+
+// The copy aside: plain memory the display never sees, so always safe to draw into.
+class AsideBuffer final : public PoolBuffer {
+public:
+    AsideBuffer(int width, int height) : image_(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, nullptr, 0)) {
+        if (!image_) throw std::bad_alloc();
+    }
+    pixman_image_t* image() const override { return image_.get(); }
+    bool writable() const override { return true; }
+    bool shown() const override { return false; }
+
+private:
+    PixmanImage image_;
+};
 
 }  // namespace
 
@@ -107,8 +124,8 @@ pixman_image_t* BufferPool::drawable(const pixman_box32_t& area, PixelBuffer::Dr
         current.lacks.dropMeeting(part);
     }
     known_.cut(part);
-    for (size_t i = 0; i < count_; ++i)
-        if (i != current_) copies_[i].lacks.add(part);
+    for (size_t i = 0; i < copies_.size(); ++i)
+        if (i != current_ && copies_[i].buffer) copies_[i].lacks.add(part);
     // Kept as boxes, not a region: the frame path allocates nothing.
     unpresented_.add(part);
     return current.buffer->image();
@@ -120,6 +137,12 @@ pixman_image_t* BufferPool::image() const {
 }
 
 const std::shared_ptr<PoolBuffer>& BufferPool::latest() {
+    // A copy free again (or one made past the patience) takes the picture drawn aside.
+    if (aside()) makeCurrentWritable();
+    if (aside()) {
+        static const std::shared_ptr<PoolBuffer> kNone;
+        return kNone;
+    }
     completeCurrent();
     return copies_[current_].buffer;
 }
@@ -129,7 +152,7 @@ void BufferPool::presentedWhole(std::span<const pixman_box32_t> changed) {
     lastWhole_ = true;
     // The picture handed over differs from the one before only where it changed: a copy
     // that was that one lacks no more than what changed since.
-    for (size_t i = 0; i < count_; ++i) {
+    for (size_t i = 0; i < copies_.size(); ++i) {
         Copy& copy = copies_[i];
         if (i == current_ || !copy.exact) continue;
         copy.changed.add(changed);
@@ -160,34 +183,22 @@ void BufferPool::renew(size_t i) {
 }
 
 void BufferPool::makeCurrentWritable() {
-    if (copies_[current_].buffer->writable()) return;
-    // The current copy is complete: it was shown.
+    if (!aside() && copies_[current_].buffer->writable()) return;
+    // The current copy is complete: it was shown, or it is the copy aside, completed here
+    // because the copy it lacks boxes of may be let go below.
+    if (aside()) completeCurrent();
     size_t next = writableCopy();
-    if (next != kMostBuffers) keepsBuffers_ = false;
+    if (next != kMostBuffers) {
+        keepsBuffers_ = false;
+        everyOneHeldSince_.reset();
+    }
     if (next == kMostBuffers && count_ < kUsualBuffers) {
         renew(count_);
         next = count_++;
     }
-    // Every copy is held: the display has not read the last ones yet. A slow display
-    // gets a while to release one, which a frame skipped or buffered would not show sooner
-    // anyway; one that stays silent past that (stopped, or keeping buffers it never gives
-    // back) gets a fresh copy, brought up to date from the current one, so that frames go
-    // on and no buffer it holds is ever written. A display that kept its buffers past that
-    // and still answers keeps them: from then on, until it releases one again, a frame gets a
-    // fresh copy as soon as the display has said anything since the last one (that it is
-    // done with a frame). One that stays silent (stopped) gets the while again: what it is
-    // sent piles up unread, each fresh copy with it. The wait hears the quit signals.
-    if (next == kMostBuffers) {
-        display_.waitInDrawing(
-            [&] {
-                next = writableCopy();
-                return next != kMostBuffers || (keepsBuffers_ && display_.heard() != heardAtLastCopy_);
-            },
-            std::chrono::steady_clock::now() + kReleasePatience);
-        keepsBuffers_ = next == kMostBuffers;
-        if (keepsBuffers_) next = letGoOfOne();
-    }
-    heardAtLastCopy_ = display_.heard();
+    if (next == kMostBuffers) next = whileEveryOneIsHeld();
+    if (next == current_) return;
+    if (next != kAside) heardAtLastCopy_ = display_.heard();
     // The copy left is the picture last handed over whole, if nothing was drawn since.
     Copy& left = copies_[current_];
     left.exact = lastWhole_ && unpresented_.all().empty();
@@ -195,6 +206,31 @@ void BufferPool::makeCurrentWritable() {
     source_ = current_;
     current_ = next;
     madeCurrent_[current_] = ++currents_;
+}
+
+size_t BufferPool::whileEveryOneIsHeld() {
+    // Every copy is held: the display has not read the last ones yet. A slow display gets a
+    // while to release one, which a frame skipped or buffered would not show sooner anyway,
+    // and meanwhile drawing goes aside and its frames are not handed over. One that stays
+    // silent past that (stopped, or keeping buffers it never gives back) gets a fresh copy,
+    // brought up to date from the current one, so that frames go on and no buffer it holds is
+    // ever written. A display that kept its buffers past that and still answers keeps them:
+    // from then on, until it releases one again, a frame gets a fresh copy as soon as the
+    // display has said anything since the last one (that it is done with a frame). One that
+    // stays silent (stopped) gets the while again: what it is sent piles up unread, each fresh
+    // copy with it.
+    const auto now = display_.now();
+    if (!everyOneHeldSince_) everyOneHeldSince_ = now;
+    if ((keepsBuffers_ && display_.heard() != heardAtLastCopy_) || now - *everyOneHeldSince_ >= kReleasePatience) {
+        keepsBuffers_ = true;
+        everyOneHeldSince_ = now;
+        return letGoOfOne();
+    }
+    if (!copies_[kAside].buffer) {
+        copies_[kAside] = {std::make_shared<AsideBuffer>(width_, height_), {}, {}, false};
+        copies_[kAside].lacks.add({0, 0, width_, height_});
+    }
+    return kAside;
 }
 
 size_t BufferPool::letGoOfOne() {

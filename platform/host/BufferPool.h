@@ -4,7 +4,10 @@
 // last current, and nothing that the drawing is about to overwrite anyway. What changed is
 // what was drawn since, or, while every present hands over the whole picture, only what those
 // presents changed (a frame paints its old band black and its bars white, and changes only
-// their edges). A display that holds every buffer past the patience gets a fresh one and, with
+// their edges). Drawing never waits for the display: while it holds every buffer, drawing goes
+// aside, into plain memory it is never given, and the frames are not handed over (they are
+// skipped, their boxes still owed) until a buffer is free again, which then takes the picture
+// drawn aside. A display that holds every buffer past the patience gets a fresh one and, with
 // four held, the one it has held longest is let go. Where a present told the colour of a box
 // (all one pixel), a buffer that lacks it is filled, which reads nothing, rather than copied.
 #pragma once
@@ -15,7 +18,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -42,8 +44,8 @@ public:
     using Instant = std::chrono::steady_clock::time_point;
     // A fresh buffer, every pixel black; throws std::bad_alloc when the memory cannot be had.
     virtual std::shared_ptr<PoolBuffer> make(int width, int height) = 0;
-    // A wait inside drawing: until `done` holds (true) or the deadline passes (false).
-    virtual bool waitInDrawing(const std::function<bool()>& done, Instant deadline) = 0;
+    // The display's clock, which the patience is measured by.
+    virtual Instant now() const = 0;
     // How many messages the display has sent so far: one that sends none is not running.
     virtual uint64_t heard() const = 0;
 
@@ -61,7 +63,8 @@ public:
     pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
     // The latest pixels, complete.
     pixman_image_t* image() const;
-    // The buffer that holds them, to be handed to the display.
+    // The buffer that holds them, to be handed to the display; null while the display holds
+    // every buffer and the latest pixels are aside (the frame is skipped).
     const std::shared_ptr<PoolBuffer>& latest();
     // What was drawn here and has not reached the screen since: these boxes, or more.
     std::span<const pixman_box32_t> unpresented() const { return unpresented_.all(); }
@@ -77,14 +80,19 @@ public:
         uint64_t filled = 0, copied = 0;
     };
     BroughtUpToDate broughtUpToDate() const { return broughtUpToDate_; }
-    // The buffers alive.
+    // The buffers alive that the display reads.
     size_t buffers() const { return count_; }
+    // The latest pixels are aside: the display holds every buffer.
+    bool aside() const { return current_ == kAside; }
 
     // The display may keep one buffer on screen and another until it has read its successor;
-    // a third covers a slow release. Past that, drawing waits for a release, but not for ever:
-    // past kReleasePatience a fourth buffer is made, and once that one is held too, the one
-    // held longest is let go (see makeCurrentWritable).
+    // a third covers a slow release. Past that, drawing goes aside until a release, but not for
+    // ever: past kReleasePatience a fourth buffer is made, and once that one is held too, the
+    // one held longest is let go (see makeCurrentWritable).
     static constexpr size_t kUsualBuffers = 3, kMostBuffers = 4;
+    // The copy drawn into while the display holds every other one: plain memory, made the
+    // first time it is needed.
+    static constexpr size_t kAside = kMostBuffers;
     static constexpr std::chrono::milliseconds kReleasePatience{1000};
 
 private:
@@ -137,6 +145,9 @@ private:
     void makeCurrentWritable();
     // The copy to draw into next, other than the current one: kMostBuffers when none is free.
     size_t writableCopy() const;
+    // The copy to draw into when the display holds every buffer: a fresh one past the
+    // patience, else the copy aside.
+    size_t whileEveryOneIsHeld();
     // A fresh buffer in copy `i`, which lacks everything.
     void renew(size_t i);
     // A fresh copy when every one is held: a fourth, or one in place of the one held longest.
@@ -148,8 +159,8 @@ private:
 
     PoolDisplay& display_;
     int width_, height_;
-    // Copies are made as they are needed; the first one at once.
-    mutable std::array<Copy, kMostBuffers> copies_;
+    // Copies are made as they are needed; the first one at once. The last is the copy aside.
+    mutable std::array<Copy, kMostBuffers + 1> copies_;
     size_t count_ = 1;
     size_t current_ = 0;
     // Where the current copy's missing pixels are copied from: the copy current before it.
@@ -161,10 +172,12 @@ private:
     bool lastWhole_ = false;
     // When each copy was last made current: the one made current longest ago is the one the
     // display has held longest.
-    std::array<uint64_t, kMostBuffers> madeCurrent_{};
+    std::array<uint64_t, kMostBuffers + 1> madeCurrent_{};
     uint64_t currents_ = 0;
     // The display kept every copy past kReleasePatience, and has released none since.
     bool keepsBuffers_ = false;
+    // Since when the display has held every copy, if it does: when the patience began.
+    std::optional<PoolDisplay::Instant> everyOneHeldSince_;
     // PoolDisplay::heard() when the last copy was made current.
     uint64_t heardAtLastCopy_ = 0;
 };

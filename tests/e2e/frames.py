@@ -45,6 +45,9 @@ the other way round (the bars themselves, over the black screen, at the first fr
                                                 figures for the frames of SECONDS seconds
   frames.py requests LOG WIDTH HEIGHT N BYTES   the requests a proxy logged: every frame the
                                                 model's fills, none past N requests or BYTES
+  frames.py ticks WIDTH I J                     the fewest frames (at least one) from one at
+                                                position I to one at J on a screen WIDTH wide:
+                                                how often the timer ran between them
 """
 import contextlib
 import io
@@ -132,6 +135,13 @@ def cycle(width):
             return out
         seen.add(state)
         out.append(state[0])
+
+
+def least_ticks(width, a, b):
+    """The fewest frames (at least one) from a frame at position a to one at b."""
+    positions = cycle(width)
+    n = len(positions)
+    return min((k - j) % n or n for j, p in enumerate(positions) if p == a for k, q in enumerate(positions) if q == b)
 
 
 def read_damage(path):
@@ -602,6 +612,8 @@ def main(argv):
             stats(argv[2], *map(int, argv[3:8]))
         elif argv[1] == "requests":
             check_requests(argv[2], *map(int, argv[3:7]))
+        elif argv[1] == "ticks":
+            print(least_ticks(*map(int, argv[2:5])))
         else:
             raise IndexError
     except IndexError:

@@ -61,6 +61,13 @@ class Rule:
         """What to pass to the client before `data`, a whole unit from the server."""
         return b""
 
+    def error(self, proxy, request, data):
+        """An error from the server, for `request` (major, minor)."""
+        return data
+
+    def sent(self, proxy, data):
+        """`data`, a whole unit, goes to the client."""
+
 
 def put(data, offset, fmt, value):
     """`value` may be a number or a function of how many times the rule matched before."""
@@ -181,7 +188,7 @@ def wild(seed):
     return lambda n: generator.choice([0, 1, 2**63 - 1, 2**63, 2**64 - 1, generator.getrandbits(64)])
 
 
-X_CREATE_WINDOW, X_CREATE_PIXMAP, X_CREATE_CURSOR, X_NO_OPERATION = 1, 53, 93, 127
+X_CREATE_WINDOW, X_CHANGE_PROPERTY, X_CREATE_PIXMAP, X_CREATE_CURSOR, X_NO_OPERATION = 1, 18, 53, 93, 127
 X_CONFIGURE_NOTIFY, X_DESTROY_NOTIFY, X_SEND_EVENT_BIT = 22, 17, 0x80
 X_BAD_ALLOC = 11
 RANDR_SCREEN_CHANGE_NOTIFY = 0
@@ -193,18 +200,21 @@ def later(sequence, than):
 
 
 class Refuse(Rule):
-    """The server never sees the core request `opcode`: a NoOperation of its length goes in its
-    place, so that the numbering stays the server's, and the client gets the error `code` for
-    it, in its place, before whatever the server sends for a later request."""
+    """The server never sees the core request `opcode` (those of them `which(data)` picks): a
+    NoOperation of its length goes in its place, so that the numbering stays the server's, and
+    the client gets the error `code` for it, in its place, before whatever the server sends for
+    a later request. The error names the request's opcode, or the major opcode of the extension
+    `named`."""
 
-    def __init__(self, opcode, code):
+    def __init__(self, opcode, code, which=lambda data: True, named=None):
         super().__init__()
-        self.opcode, self.code, self.owed = opcode, code, []
+        self.opcode, self.code, self.owed, self.which, self.named = opcode, code, [], which, named
 
     def request(self, proxy, data):
-        if data[0] == self.opcode:
+        if data[0] == self.opcode and self.which(data):
             self.n += 1
-            error = struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, 0, 0, self.opcode)
+            major = self.opcode if self.named is None else proxy.major(self.named)
+            error = struct.pack("<BBHIHB21x", 0, self.code, proxy.sequence, 0, 0, major)
             self.owed.append((proxy, proxy.sequence, error))
             data[0] = X_NO_OPERATION
         return data
@@ -287,9 +297,41 @@ class WindowGoneError(Refuse):
         return data
 
 
-class CloseSecond(Rule):
-    """Closes the client's second connection (Present's events) `after` seconds into it, as a
-    server that ends one client's connection does; the first stays."""
+class Misname(Rule):
+    """The errors that answer the requests of `extension` with minor opcode `minor` name the
+    major opcode `major` in place of the request's."""
+
+    def __init__(self, extension, minor, major):
+        super().__init__()
+        self.extension, self.minor, self.major = extension, minor, major
+
+    def error(self, proxy, request, data):
+        if proxy.names(request, self.extension, self.minor):
+            self.n += 1
+            data[10] = self.major
+        return data
+
+
+class PresentsAfterError(Rule):
+    """Alters nothing: counts the PresentPixmap requests that come after the first error the
+    client was sent."""
+
+    def __init__(self):
+        super().__init__()
+        self.erred = False
+
+    def request(self, proxy, data):
+        if self.erred and proxy.is_request(data, "Present", PRESENT_PIXMAP):
+            self.n += 1
+        return data
+
+    def sent(self, proxy, data):
+        self.erred = self.erred or data[0] == 0
+
+
+class OnSecond(Rule):
+    """Acts once on the client's second connection (Present's events), `after` seconds into it;
+    the first stays as it is."""
 
     def __init__(self, after):
         super().__init__()
@@ -302,8 +344,29 @@ class CloseSecond(Rule):
             self.since = self.since or time.monotonic()
             if time.monotonic() - self.since >= self.after:
                 self.n += 1
-                proxy.client.shutdown(socket.SHUT_RDWR)
+                self.act(proxy)
         return b""
+
+
+class CloseSecond(OnSecond):
+    """Closes the second connection, as a server that ends one client's connection does."""
+
+    def act(self, proxy):
+        proxy.client.shutdown(socket.SHUT_RDWR)
+
+
+class HoldSecond(OnSecond):
+    """Holds everything the server sends on the second connection (IdleNotify, CompleteNotify)
+    for `seconds`, then lets it through in order. Prints "holding" to stdout as the hold
+    begins."""
+
+    def __init__(self, after, seconds):
+        super().__init__(after)
+        self.seconds = seconds
+
+    def act(self, proxy):
+        proxy.hold_until = time.monotonic() + self.seconds
+        print("holding", flush=True)
 
 
 # name: (what barslide does there, the rules). "bars": the bars keep moving on the real
@@ -331,12 +394,21 @@ CASES = {
     "randr-notify-storm": ("bars", [Inject(randr_storm)]),
     # An error naming the window handed over, which the server still has.
     "window-error-not-gone": ("handed-bars", [WindowGoneError(1.0)]),
+    # An error is the answer to the request its sequence number names, whatever opcode it
+    # names: the window's icon refused with an error naming Present is no refusal of Present's,
+    # which goes on presenting; a PresentPixmap refused with an error naming a core request is.
+    "core-error-naming-present": ("presenting", [Refuse(X_CHANGE_PROPERTY, X_BAD_ALLOC, lambda data: len(data) > 4096,
+                                                        "Present"), PresentsAfterError()]),
+    "present-error-naming-core": ("bars", [FailRequest("Present", PRESENT_PIXMAP, 4),
+                                           Misname("Present", PRESENT_PIXMAP, X_CREATE_WINDOW)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
     # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and
     # start-up waits as long as the server keeps answering.
     "delay-300ms": ("slow", [Delay(0.3)]),
     "delay-1500ms": ("slow", [Delay(1.5)]),
+    # Every pixmap held for 3 s (test_host_contract.sh's held_buffers row).
+    "present-events-held-3s": ("held", [HoldSecond(2.0, 3.0)]),
 }
 # Cases made as they are used (a rule that opens a file): not run by the hostile cases' test.
 PASSING = {
@@ -358,6 +430,7 @@ class Proxy:
         self.setup_sent = self.setup_read = False
         self.delay = max((rule.delay for rule in rules), default=0.0)
         self.held = []  # (when it is due, what the server sent), oldest first
+        self.hold_until = 0.0  # nothing reaches the client before then
 
     def due(self):
         """When the next of what is held is due; None when nothing is."""
@@ -443,11 +516,16 @@ class Proxy:
                 self.setup_read = True
                 out += unit
                 continue
-            for rule in self.rules:
-                out += rule.before(self, unit)
+            # What a rule sends before it is errors, 32 bytes each.
+            first = b"".join(rule.before(self, unit) for rule in self.rules)
+            units = [first[at:at + 32] for at in range(0, len(first), 32)]
             unit = self.answer(unit)
             if unit is not None:
-                out += unit
+                units.append(unit)
+            for passed in units:
+                for rule in self.rules:
+                    rule.sent(self, passed)
+                out += passed
         return bytes(out)
 
     def answer(self, unit):
@@ -462,6 +540,9 @@ class Proxy:
                 unit = rule.reply(self, request, unit)
             return unit
         if kind == 0:
+            request = self.sent.get(sequence, (None, None))
+            for rule in self.rules:
+                unit = rule.error(self, request, unit)
             return unit
         for rule in self.rules:
             if unit is not None:
@@ -492,8 +573,10 @@ class Proxy:
             if not data:
                 return False
             out = self.from_server(data)
-            if self.delay:
-                self.held.append((time.monotonic() + self.delay, out))
+            now = time.monotonic()
+            due = max(now + self.delay, self.hold_until)
+            if self.held or due > now:
+                self.held.append((due, out))
             else:
                 self.client.sendall(out)
         return True

@@ -14,7 +14,7 @@ source "$(dirname "$0")/lib.sh" "$1" "$2"
 
 HOSTS="x11 wayland"
 ROWS="first_band bars_follow_model stopped_display_resumed quit_while_stopped quit_requests display_lost
-screen_change cursor_hidden about_alert"
+screen_change cursor_hidden about_alert held_buffers"
 RESOURCES=$E2E_DIR/../../resources/barslide.json
 
 skip() {
@@ -301,6 +301,69 @@ print(menus[128]["items"][0]["key"].lower())' "$RESOURCES")
     fi
     quit_cleanly
     echo "Return dismissed it: the bars alone"
+}
+
+# The display holds every buffer of the program's for 3 s, then lets them go: drawing does not
+# wait for one meanwhile, so the event loop keeps turning: the program's timer, every 50 ms, runs
+# through the hold (the bars' place after it shows how often: of the 60 times, at least half
+# counts), and a SIGTERM halfway through the hold ends the program promptly with status 0 (a
+# hang is seconds: the bound is 1 s). After the hold the frames are the model's again, one after
+# the other. Wayland: a compositor of our own holds every buffer and says nothing at all, and
+# reads the frames off the screen as each commit's damage leaves it (what frames skipped owed
+# must come with a later one). X11: the proxy holds Present's IdleNotify and CompleteNotify (all
+# its second connection carries), and screenshots show the frames.
+row_held_buffers() {
+    local hold=3 ticks ms
+    if [ "$1" = wayland ]; then
+        unset DISPLAY
+        export BARSLIDE_BACKEND=wayland
+        local status=0 summary
+        summary=$(python3 "$E2E_DIR/holding_compositor.py" frames $hold "$BARSLIDE" 2>"$SCRATCH/program.err") ||
+            status=$?
+        [ "$status" -eq 0 ] || fail "frames: status $status: $(program_said)"
+        [[ "$summary" =~ ^ticks\ ([0-9]+)\ commits\ ([0-9]+)\ after\ ([0-9]+)$ ]] || fail "no summary: $summary"
+        ticks=${BASH_REMATCH[1]}
+        ((BASH_REMATCH[3] >= 20)) || fail "after the hold, only ${BASH_REMATCH[3]} frames: $summary"
+        status=0
+        ms=$(python3 "$E2E_DIR/holding_compositor.py" quit $hold "$BARSLIDE" 2>"$SCRATCH/program.err") || status=$?
+        [ "$status" -eq 0 ] || fail "SIGTERM during the hold: status $status: $(program_said)"
+        [ -z "$(program_said)" ] || fail "barslide wrote to stderr: $(program_said)"
+    else
+        # Wide, so that the bars' place tells the timer's 60 times from a whole cycle and more.
+        local width=1920 before after shot
+        start_xvfb ${width}x400
+        DISPLAY_HOST=x11
+        start_program_through_proxy present-events-held-${hold}s "${DISPLAY#:}"
+        wait_for 15000 grep -qx holding "$SCRATCH/proxy.out" || fail "the proxy never held: $(cat "$SCRATCH/proxy.err")"
+        # A second into the hold. (Frames may reach the screen all the same: past its patience
+        # with a pixmap held, the host goes on without it.)
+        sleep 1
+        shoot_display "$SCRATCH/before.img"
+        before=$(frames shot "$SCRATCH/before.img") || fail "no frame of the model on the screen during the hold"
+        sleep $((hold - 1))
+        moved() { shoot_display "$SCRATCH/after.img" && after=$(frames shot "$SCRATCH/after.img") && [ "$after" != "$before" ]; }
+        wait_for 2000 moved || fail "the bars did not move on after the hold (i = $before)"
+        ticks=$(frames ticks $width "$before" "$after")
+        # Each picture after the hold is one frame of the model's and nothing else.
+        for shot in 1 2 3; do
+            shoot_display "$SCRATCH/shot.img"
+            frames shot "$SCRATCH/shot.img" >/dev/null ||
+                fail "picture $shot after the hold is not one frame of the bars: $(frames shot "$SCRATCH/shot.img" 2>&1)"
+        done
+        quit_cleanly
+        wait_exit "$PROXY_PID" 10000
+        start_program_through_proxy present-events-held-${hold}s "${DISPLAY#:}"
+        wait_for 15000 grep -qx holding "$SCRATCH/proxy.out" || fail "the proxy never held: $(cat "$SCRATCH/proxy.err")"
+        sleep "$(bc <<<"$hold / 2")"
+        kill -TERM "$PROGRAM_PID"
+        wait_exit "$PROGRAM_PID" 10000
+        PROGRAM_PID=
+        [ "$EXIT_STATUS" -eq 0 ] || fail "SIGTERM during the hold: status $EXIT_STATUS: $(program_said)"
+        ms=$ELAPSED_MS
+    fi
+    ((ticks >= hold * 20 / 2)) || fail "the timer ran $ticks times between the frames shown in and after the ${hold} s hold, not at least $((hold * 10))"
+    ((ms <= 1000)) || fail "SIGTERM during the hold ended barslide after $ms ms, not within 1000"
+    echo "the timer ran $ticks times between the frames shown in and after the ${hold} s hold; SIGTERM during it: status 0 after $ms ms"
 }
 
 # One cell, in this process.

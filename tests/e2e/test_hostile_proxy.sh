@@ -4,7 +4,8 @@
 # (about a second) the bars go on moving on the real server, as its DAMAGE shows, the program
 # writes no line, and SIGTERM ends it with status 0. A case marked "line": one line on stderr
 # and status 1, never a signal. "handed-bars": as "bars", drawing into a window another client
-# made and handed over (-window-id).
+# made and handed over (-window-id). "presenting": as "bars", and presenting through Present
+# still, after the error the case sends.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
@@ -51,13 +52,18 @@ run_case() {
     wait_exit "$PROXY_PID" 5000
     echo "$name: $(tr '\n' ' ' <"$SCRATCH/proxy.err")"
     grep -q ': [1-9]' "$SCRATCH/proxy.err" || fail "$name: the proxy's rules matched nothing"
+    if [ "$expected" = presenting ]; then
+        local presents
+        presents=$(sed -n 's/^PresentsAfterError: //p' "$SCRATCH/proxy.err")
+        ((presents >= 20)) || fail "$name: $presents presents after the error: Present was given up"
+    fi
 }
 
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
-    # A slow link has a test of its own: test_slow_link.sh.
-    [ "$expected" != slow ] || continue
+    # of their own tests: test_slow_link.sh, test_host_contract.sh's held_buffers.
+    [ "$expected" != slow ] && [ "$expected" != held ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"

@@ -38,6 +38,9 @@ storm_case() {
     wait_for 1000 shows_bars ||
         fail "$name: no model frame at ${w}x$h within a second of the storm's end: $(frames shot "$SCRATCH/shot.xwd" 2>&1; cat "$SCRATCH/program.err")"
     back=$(($(ms_now) - started))
+    # The segments of the storm's sizes are kept a quarter of a second for the next size, and
+    # let go then.
+    sleep 0.5
     after=$(pixel_memory)
     ((after <= 3 * before)) || fail "$name: the pixels' shared memory grew from $before kB to $after kB"
     echo "$name: bars back $back ms after $storm resizes; pixel memory $before kB before, $after kB after"

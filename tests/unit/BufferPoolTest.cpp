@@ -1,8 +1,11 @@
-// The pool of buffers a display reads, on a display of our own whose releases the test sets:
-// at once, a frame late, never (answering or silent). Each frame draws a few boxes into the
-// pool and hands its latest buffer over, as a host does.
+// The pool of buffers a display reads, on a display of our own whose releases and clock the
+// test sets: at once, a frame or two late, after holding every buffer a while, never
+// (answering or silent). Each frame draws a few boxes into the pool and hands its latest
+// buffer over, as a host does, or skips the frame when the pool has none to hand over. The
+// display offers no wait: drawing has none to reach.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -42,7 +45,11 @@ private:
     PixmanImage image_;
 };
 
-enum class Releases { atOnce, aFrameLate, neverAnswering, neverSilent };
+enum class Releases { atOnce, aFrameLate, twoFramesLate, heldAWhile, neverAnswering, neverSilent };
+
+// A frame's time on the display's clock; a display that holds a while holds this many frames.
+constexpr std::chrono::milliseconds kFrameTime{100};
+constexpr int kHeldFrames = 30;
 
 class FakeDisplay final : public PoolDisplay {
 public:
@@ -53,22 +60,25 @@ public:
         made.push_back(buffer);
         return buffer;
     }
-    // A display that releases a frame late releases during the wait; one that never does lets
-    // the deadline pass. Only a wait that is not over at once counts.
-    bool waitInDrawing(const std::function<bool()>& done, Instant) override {
-        if (done()) return true;
-        ++waits;
-        if (releases_ == Releases::aFrameLate) releaseOldest();
-        return done();
-    }
+    Instant now() const override { return now_; }
     uint64_t heard() const override { return heard_; }
+
+    // Between frames, as the event loop turns: the clock moves on a frame, and what is due for
+    // release is released.
+    void frameGoesBy() {
+        now_ += kFrameTime;
+        ++frame_;
+        if (releases_ == Releases::aFrameLate) releaseDue(1);
+        if (releases_ == Releases::twoFramesLate) releaseDue(2);
+        if (releases_ == Releases::heldAWhile && frame_ >= kHeldFrames) releaseDue(0);
+    }
 
     // The host hands `buffer` over: the one shown before is replaced.
     void handOver(const std::shared_ptr<FakeBuffer>& buffer) {
         if (shown_ && shown_ != buffer) {
             shown_->showing = false;
             if (releases_ == Releases::atOnce) shown_->held = false;
-            if (releases_ == Releases::aFrameLate) late_.push_back(shown_);
+            if (releases_ != Releases::atOnce) late_.push_back({shown_, frame_});
         }
         buffer->showing = buffer->held = true;
         buffer->handedOver = buffer->pixels();
@@ -90,24 +100,27 @@ public:
     }
 
     std::vector<std::weak_ptr<FakeBuffer>> made;
-    int waits = 0;
 
 private:
-    void releaseOldest() {
-        while (!late_.empty()) {
-            const auto buffer = late_.front().lock();
-            late_.erase(late_.begin());
-            if (buffer) {
-                buffer->held = false;
-                return;
-            }
-        }
+    struct Replaced {
+        std::weak_ptr<FakeBuffer> buffer;
+        int frame;
+    };
+    // Releases what was replaced at least `frames` frames ago.
+    void releaseDue(int frames) {
+        std::erase_if(late_, [&](const Replaced& r) {
+            if (frame_ - r.frame < frames) return false;
+            if (const auto buffer = r.buffer.lock()) buffer->held = false;
+            return true;
+        });
     }
 
     Releases releases_;
     std::shared_ptr<FakeBuffer> shown_;
-    std::vector<std::weak_ptr<FakeBuffer>> late_;
+    std::vector<Replaced> late_;
     uint64_t heard_ = 0;
+    Instant now_{};
+    int frame_ = 0;
 };
 
 void fill(pixman_image_t* image, const pixman_box32_t& box, uint32_t argb) {
@@ -136,6 +149,8 @@ struct PoolRun {
     BufferPool pool;
     PixmanImage expected;
     size_t mostAlive = 0;
+    // Frames not handed over: the display held every buffer.
+    int skipped = 0;
     explicit PoolRun(Releases releases)
         : frames(0), display(releases), pool(display, kWidth, kHeight),
           expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0)) {}
@@ -155,9 +170,16 @@ struct PoolRun {
         fill(pool.drawable(f.blended, PixelBuffer::Drawing::blend), part, f.colour ^ 0x00ffffffu);
         fill(expected.get(), part, f.colour ^ 0x00ffffffu);
         const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
+        mostAlive = std::max(mostAlive, display.alive());
+        if (!latest) {
+            ++skipped;
+            display.frameGoesBy();
+            return display.writtenWhileHeld();
+        }
         display.handOver(latest);
         pool.presentedWhole(std::vector<pixman_box32_t>{f.erased, f.blended});
         mostAlive = std::max(mostAlive, display.alive());
+        display.frameGoesBy();
         if (std::memcmp(pixman_image_get_data(latest->image()), pixman_image_get_data(expected.get()),
                         size_t(kWidth) * kHeight * 4) != 0)
             return "frame " + std::to_string(n) + " handed over other pixels than were drawn";
@@ -168,9 +190,9 @@ struct PoolRun {
 struct Case {
     const char* name;
     Releases releases;
-    // Buffers alive at most, and made in all, over 40 frames; waits in drawing.
+    // Buffers alive at most, and made in all, over 40 frames; frames skipped.
     size_t mostAlive, mostMade;
-    int waits;
+    int skipped;
 };
 
 TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
@@ -178,12 +200,18 @@ TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
     const std::vector<Case> cases{
         // The one shown and the one drawn into.
         {"releases at once", Releases::atOnce, 2, 2, 0},
-        // A third while the second waits for its release, and a wait each frame, never past it.
-        {"releases a frame late", Releases::aFrameLate, 3, 3, kFrames - 3},
-        // Past the one wait, a fresh buffer each frame, the held longest let go: four alive.
-        {"never releases, answers every frame", Releases::neverAnswering, 4, kFrames + 1, 1},
-        // Stopped: the patience each frame, for the silence of each.
-        {"never releases, silent", Releases::neverSilent, 4, kFrames + 1, kFrames - 3},
+        {"releases a frame late", Releases::aFrameLate, 2, 2, 0},
+        // A third while the second waits for its release, none skipped.
+        {"releases two frames late", Releases::twoFramesLate, 3, 3, 0},
+        // Three held from the fourth frame: the frames of the patience (10) are skipped, drawn
+        // aside; then a fourth, and then, since it answers, a fresh buffer each frame, the one
+        // held longest let go, until it releases them all and they are drawn into again.
+        {"holds every buffer a while", Releases::heldAWhile, 4, kHeldFrames - 10, 10},
+        // The same without the release.
+        {"never releases, answers every frame", Releases::neverAnswering, 4, kFrames - 10, 10},
+        // Stopped: a fresh buffer each patience, the frames between skipped (3 x 11 + 4 past
+        // the first three).
+        {"never releases, silent", Releases::neverSilent, 4, 3 + 3, 3 * 10 + 4},
     };
     for (const auto& c : cases) {
         PoolRun run(c.releases);
@@ -193,7 +221,7 @@ TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
         }
         EXPECT_EQ(run.mostAlive, c.mostAlive) << c.name;
         EXPECT_LE(run.display.made.size(), c.mostMade) << c.name;
-        EXPECT_EQ(run.display.waits, c.waits) << c.name;
+        EXPECT_EQ(run.skipped, c.skipped) << c.name;
         EXPECT_LE(run.pool.buffers(), BufferPool::kMostBuffers) << c.name;
     }
 }

@@ -225,12 +225,6 @@ void WaylandConnection::wait(std::optional<Instant> deadline) {
     if (broken_) fail();
 }
 
-bool WaylandConnection::waitInDrawing(const std::function<bool()>& done, Instant deadline) {
-    poller_.waitUntil([&] { return broken_ || done(); }, deadline);
-    if (broken_) fail();
-    return done();
-}
-
 bool WaylandConnection::roundtrip() {
     static constexpr wl_callback_listener kDone{
         .done = [](void* answered, wl_callback*, uint32_t) { *static_cast<bool*>(answered) = true; }};

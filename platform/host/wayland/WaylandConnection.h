@@ -130,9 +130,6 @@ public:
     // Polls once until the deadline (none: no bound), reading and dispatching what the
     // compositor sends meanwhile.
     void wait(std::optional<Instant> deadline);
-    // A wait inside drawing: until `done` holds (true) or the deadline passes (false), as the
-    // poller's waitUntil, a quit signal included.
-    bool waitInDrawing(const std::function<bool()>& done, Instant deadline);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within start-up's patience
     // (kStartupPatience), or the connection broke.

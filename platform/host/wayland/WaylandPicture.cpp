@@ -1,6 +1,7 @@
 #include "host/wayland/WaylandPicture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "quickdraw/Box.h"
 
@@ -23,6 +24,13 @@ void copyBox(pixman_image_t* from, int fromX, int fromY, pixman_image_t* to, con
 
 void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes,
                              bool onlyChanges, std::span<const FilledBox> fills) {
+    // What skipped presents owed goes with this one.
+    Region owed;
+    if (!owed_.empty()) {
+        owed_.unite(Region::fromBoxes(boxes));
+        std::swap(owed, owed_);
+        boxes = owed.boxes();
+    }
     if (boxes.empty()) return;
     if (window_.deviceWidth() != width_ || window_.deviceHeight() != height_) {
         // What was shown was of the old size, and everything is presented again.
@@ -32,15 +40,17 @@ void WaylandPicture::present(WaylandPixels& source, int x, int y, std::span<cons
         composed_.reset();
     }
     if (holdsPicture(source, x, y, boxes, onlyChanges)) {
-        attach(source.latest(), boxes);
+        const auto latest = source.latest();
+        if (!latest) return skip(boxes);
+        attach(latest, boxes);
         owner_ = source.id();
         foreign_.clear();
         source.presentedWhole(boxes);
         pixman_box32_t extents = boxes.front();
         for (const auto& box : boxes) extents = hull(extents, box);
         composedLacks_ = hull(composedLacks_, extents);
-    } else {
-        compose(source, x, y, boxes);
+    } else if (!compose(source, x, y, boxes)) {
+        return skip(boxes);
     }
     // Placed at the screen's corner, the screen's boxes are the source's own.
     if (x == 0 && y == 0) source.presentedFills(fills);
@@ -81,7 +91,13 @@ bool WaylandPicture::showsAlready(const WaylandPixels& source, const pixman_box3
     return true;
 }
 
-void WaylandPicture::compose(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+void WaylandPicture::skip(std::span<const pixman_box32_t> boxes) {
+    // The compositor holds every buffer: the frame is not shown, and what it would have shown
+    // goes with the next present that has a buffer. Nothing waits for one.
+    owed_ = Region::fromBoxes(boxes);
+}
+
+bool WaylandPicture::compose(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes) {
     const pixman_box32_t screen{0, 0, width_, height_};
     if (!composed_) {
         composed_ = std::make_unique<WaylandPixels>(wayland_, width_, height_, 0);
@@ -101,12 +117,16 @@ void WaylandPicture::compose(WaylandPixels& source, int x, int y, std::span<cons
         copyBox(source.image(), part.x1 - x, part.y1 - y, picture.drawable(part, PixelBuffer::Drawing::replace),
                 part);
     }
+    // Composed aside, the picture keeps it for the present that has a buffer.
+    const auto latest = picture.latest();
+    if (!latest) return false;
     if (source.id() == owner_) {
         source.presented(boxes);
     } else {
         for (const auto& box : boxes) foreign_.unite(Region::fromBox(box));
     }
-    attach(picture.latest(), boxes);
+    attach(latest, boxes);
+    return true;
 }
 
 void WaylandPicture::attach(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> boxes) {

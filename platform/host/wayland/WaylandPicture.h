@@ -32,7 +32,9 @@ private:
     // Whether the source's pixels in `area` are those shown.
     bool showsAlready(const WaylandPixels& source, const pixman_box32_t& area) const;
     void attach(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> boxes);
-    void compose(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes);
+    // False when the composed picture has no buffer to be shown in.
+    bool compose(WaylandPixels& source, int x, int y, std::span<const pixman_box32_t> boxes);
+    void skip(std::span<const pixman_box32_t> boxes);
 
     WaylandConnection& wayland_;
     WaylandWindow& window_;
@@ -50,6 +52,8 @@ private:
     // picture shown.
     std::unique_ptr<WaylandPixels> composed_;
     pixman_box32_t composedLacks_{};
+    // What presents skipped while the compositor held every buffer would have shown.
+    Region owed_;
 };
 
 }  // namespace toolbox

@@ -73,7 +73,8 @@ public:
     int height() const { return pool_.height(); }
     uint64_t id() const { return id_; }
 
-    // The buffer that holds the latest pixels, complete, to be attached to the surface.
+    // The buffer that holds the latest pixels, complete, to be attached to the surface; null
+    // while the compositor holds every one (the present is skipped).
     std::shared_ptr<ShmBuffer> latest() { return std::static_pointer_cast<ShmBuffer>(pool_.latest()); }
     std::span<const pixman_box32_t> unpresented() const { return pool_.unpresented(); }
     void presented(std::span<const pixman_box32_t> shown) { pool_.presented(shown); }
@@ -81,17 +82,14 @@ public:
     void presentedFills(std::span<const FilledBox> fills) { pool_.presentedFills(fills); }
 
 private:
-    // The pool's buffers are wl_shm buffers; its waits are the connection's, and the
-    // compositor's events are what it hears.
+    // The pool's buffers are wl_shm buffers, and the compositor's events are what it hears.
     class ShmBuffers final : public PoolDisplay {
     public:
         explicit ShmBuffers(WaylandConnection& wayland) : wayland_(wayland) {}
         std::shared_ptr<PoolBuffer> make(int width, int height) override {
             return std::make_shared<ShmBuffer>(wayland_.shm(), width, height);
         }
-        bool waitInDrawing(const std::function<bool()>& done, Instant deadline) override {
-            return wayland_.waitInDrawing(done, deadline);
-        }
+        Instant now() const override { return std::chrono::steady_clock::now(); }
         uint64_t heard() const override { return wayland_.heard(); }
 
     private:

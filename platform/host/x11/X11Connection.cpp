@@ -377,20 +377,37 @@ void X11Connection::saw(const xcb_generic_event_t& event) {
         // A present that failed goes idle never; nothing after it is held back by it.
         if (event.full_sequence == lastPresent_.sequence) idle_ = lastPresent_.serial;
         // A refusal of Present's or MIT-SHM's ends their use, silently: the frames go the
-        // simpler way. A pixmap over shared memory is only ever presented.
-        const auto& error = reinterpret_cast<const xcb_generic_error_t&>(event);
-        if (present_ >= 0 && error.major_code == present_) presentRefused_ = true;
-        if (shm_ >= 0 && error.major_code == shm_) {
-            if (error.minor_code == XCB_SHM_CREATE_PIXMAP)
-                presentRefused_ = true;
-            else
-                sharedPutRefused_ = true;
-        }
+        // simpler way.
+        if (const auto ends = refusalOf(event.full_sequence))
+            (*ends == Refusal::present ? presentRefused_ : sharedPutRefused_) = true;
     }
+    // The server is past every request before the one it names: no error for them can come.
+    while (watchedCount_ && int32_t(watched_[watchedFirst_].last - event.full_sequence) < 0)
+        watchedFirst_ = (watchedFirst_ + 1) % kWatchedMost, --watchedCount_;
     if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
         const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
         if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY) presentIdle(idle.serial);
     }
+}
+
+void X11Connection::refusalEnds(uint32_t sequence, Refusal ends) {
+    if (watchedCount_) {
+        Watched& newest = watched_[(watchedFirst_ + watchedCount_ - 1) % kWatchedMost];
+        if (newest.ends == ends && newest.last + 1 == sequence) {
+            newest.last = sequence;
+            return;
+        }
+    }
+    if (watchedCount_ == kWatchedMost) watchedFirst_ = (watchedFirst_ + 1) % kWatchedMost, --watchedCount_;
+    watched_[(watchedFirst_ + watchedCount_++) % kWatchedMost] = {sequence, sequence, ends};
+}
+
+std::optional<X11Connection::Refusal> X11Connection::refusalOf(uint32_t sequence) {
+    for (size_t i = 0; i < watchedCount_; ++i) {
+        const Watched& w = watched_[(watchedFirst_ + i) % kWatchedMost];
+        if (int32_t(sequence - w.first) >= 0 && int32_t(w.last - sequence) >= 0) return w.ends;
+    }
+    return std::nullopt;
 }
 
 bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {

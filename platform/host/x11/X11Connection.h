@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "host/Host.h"
 #include "host/Poller.h"
+#include "host/x11/X11SpareSegments.h"
 
 namespace toolbox {
 
@@ -123,17 +125,29 @@ public:
     // A PresentPixmap went out as the request numbered `sequence`, with `serial`. The server
     // shows one window's presents in the order of their target refreshes, which only grow:
     // their pixmaps go idle in the order of their serials.
-    void presentSent(uint32_t serial, uint32_t sequence) { lastPresent_ = {serial, sequence}; }
+    void presentSent(uint32_t serial, uint32_t sequence) {
+        lastPresent_ = {serial, sequence};
+        refusalEnds(sequence, Refusal::present);
+    }
     // The pixmap presented with `serial` is idle: its IdleNotify, wherever it was read.
     void presentIdle(uint32_t serial) {
         if (int32_t(serial - idle_) > 0) idle_ = serial;
     }
     // Whether the present of `serial` has gone idle, as far as the server has told.
     bool presentDone(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
+    // Whether the put numbered `sequence` has completed, as far as the server has told.
+    bool putDone(uint32_t sequence) const { return int32_t(sequence - completed_) <= 0; }
+    // The shared memory pixels of another size let go of, for pixels made next.
+    X11SpareSegments& spares() { return spares_; }
 
-    // MIT-SHM's major opcode: an error on one of its requests tells which way of sharing
-    // pixels the server refuses.
-    void setShmOpcode(uint8_t opcode) { shm_ = opcode; }
+    // What the server's refusal of a request ends: the frames' way through Present (a pixmap
+    // over shared memory is only ever presented), or MIT-SHM's puts.
+    enum class Refusal : uint8_t { present, sharedPut };
+    // The request numbered `sequence` went out: an error that answers it ends `ends`. An error
+    // is known for the answer to a request by its sequence number, whatever opcode it names
+    // (a proxy's or a broken server's may name any); one that answers none of these ends
+    // neither.
+    void refusalEnds(uint32_t sequence, Refusal ends);
 
     // Until the put numbered `sequence` has completed, or the present of `serial` has gone
     // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
@@ -234,7 +248,18 @@ private:
     size_t next_ = 0;
     int completion_ = -1;
     int present_ = -1;
-    int shm_ = -1;
+    // The requests refusalEnds() was told of, as runs of consecutive numbers of one kind (a
+    // frame's region and present, its puts), oldest first, in a ring: a run is forgotten once
+    // the server has told of a later request, or when the ring is full.
+    struct Watched {
+        uint32_t first, last;
+        Refusal ends;
+    };
+    static constexpr size_t kWatchedMost = 256;
+    std::array<Watched, kWatchedMost> watched_{};
+    size_t watchedFirst_ = 0, watchedCount_ = 0;
+    std::optional<Refusal> refusalOf(uint32_t sequence);
+    X11SpareSegments spares_;
     Clock::duration patience_;
     bool presentRefused_ = false, sharedPutRefused_ = false;
     uint32_t presentSilent_ = 0, sharedPutSilent_ = 0;

@@ -102,8 +102,6 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
         screenSaverSuspended_ = true;
     }
     const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
-    if (const auto* data = xcb_get_extension_data(c, &xcb_shm_id); data && data->present)
-        x_->setShmOpcode(data->major_opcode);
     sharing_ = shm.sharing;
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
@@ -111,6 +109,8 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
+    // Which spare segments the server is done with, read before one is taken up again.
+    if (present_) present_->readEvents();
     auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
                                                    present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
@@ -215,6 +215,7 @@ void X11Host::beginFrame(Instant moment) {
     // What the server said of the frames before, read now, when it is needed: the pixmap's
     // IdleNotify before it is drawn into, and the refresh clock's last completion.
     if (present_) present_->readEvents();
+    x_->spares().dropStale(*x_, moment);
 }
 
 std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {

@@ -32,8 +32,9 @@ X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, u
     } else if (pixmapDepth) {
         xcb_connection_t* c = x_.get();
         pixmap_ = xcb_generate_id(c);
-        xcb_shm_create_pixmap(c, pixmap_, x_.screen()->root, uint16_t(std::max(width, 1)),
-                              uint16_t(std::max(height, 1)), pixmapDepth, segment_, 0);
+        const auto made = xcb_shm_create_pixmap(c, pixmap_, x_.screen()->root, uint16_t(std::max(width, 1)),
+                                                uint16_t(std::max(height, 1)), pixmapDepth, segment_, 0);
+        x_.refusalEnds(made.sequence, X11Connection::Refusal::present);
     }
     image_.reset(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, static_cast<uint32_t*>(memory_),
                                           width * 4));
@@ -47,13 +48,22 @@ X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable, bool checked)
     xcb_connection_t* c = x_.get();
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
-        auto shared = SharedMemory::make(size_);
+        writable_ = writable;
+        if (auto spare = x_.spares().take(x_, size_, writable)) {
+            // Attached already, and asked about then.
+            memory_ = spare->memory->data();
+            memfd_ = std::move(spare->memory);
+            segment_ = spare->id;
+            return Shared::yes;
+        }
+        // Made with room to grow: the next size, a little larger, fits it as a spare.
+        auto shared = SharedMemory::make(X11SpareSegments::withRoom(size_));
         if (!shared) return Shared::refused;
         // xcb closes the descriptor it is given once it is sent.
         const int sent = fcntl(shared->fd(), F_DUPFD_CLOEXEC, 0);
         if (sent < 0) return Shared::refused;
         if (!checked) {
-            xcb_shm_attach_fd(c, segment, sent, readOnly);
+            x_.refusalEnds(xcb_shm_attach_fd(c, segment, sent, readOnly).sequence, X11Connection::Refusal::sharedPut);
             memory_ = shared->data();
             memfd_ = std::move(shared);
             segment_ = segment;
@@ -98,6 +108,10 @@ X11Pixels::~X11Pixels() {
     image_.reset();
     // The server keeps what a present still waiting for its refresh needs of them.
     if (pixmap_) xcb_free_pixmap(x_.get(), pixmap_);
+    if (segment_ && memfd_) {
+        x_.spares().give(x_, {std::move(memfd_), segment_, writable_, lastPut_, pixmap_ ? lastPresent_ : 0});
+        return;
+    }
     if (segment_) xcb_shm_detach(x_.get(), segment_);
     if (sysv_)
         shmdt(memory_);
@@ -123,6 +137,10 @@ pixman_image_t* X11Pixels::drawable() {
         std::swap(sysv_, fresh.sysv_);
         std::swap(pixmap_, fresh.pixmap_);
         std::swap(image_, fresh.image_);
+        std::swap(writable_, fresh.writable_);
+        // What the server may still read of the old memory goes with it.
+        std::swap(lastPut_, fresh.lastPut_);
+        std::swap(lastPresent_, fresh.lastPresent_);
         lastPut_ = lastPresent_ = 0;
     }
     return image_.get();

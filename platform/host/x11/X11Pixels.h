@@ -71,6 +71,7 @@ private:
     std::unique_ptr<SharedMemory> memfd_;
     xcb_shm_seg_t segment_ = 0;
     bool sysv_ = false;
+    bool writable_ = false;
     xcb_pixmap_t pixmap_ = 0;
     uint32_t lastPut_ = 0;
     uint32_t lastPresent_ = 0;

@@ -38,11 +38,13 @@ X11Present::X11Present(X11Connection& x, xcb_window_t window)
     : x_(x), window_(window), opcode_(xcb_get_extension_data(x.get(), &xcb_present_id)->major_opcode) {
     xcb_connection_t* c = x_.get();
     region_ = xcb_generate_id(c);
-    xcb_xfixes_create_region(c, region_, 0, nullptr);
+    // Refused, it ends Present's use as Present's own refusals do: the frames are put, a way
+    // that needs no region.
+    x_.refusalEnds(xcb_xfixes_create_region(c, region_, 0, nullptr).sequence, X11Connection::Refusal::present);
     x_.setPresentOpcode(opcode_);
     events_.reset(x_.openAnother());
     if (!events_) {
-        xcb_present_select_input(c, xcb_generate_id(c), window_, kMask);
+        selectInput();
         return;
     }
     // Sent as the server numbers the extension, which every connection shares: xcb's own
@@ -81,7 +83,8 @@ std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::s
     for (const auto& b : boxes)
         rectangles_.push_back(xcb_rectangle_t{int16_t(b.x1 - x), int16_t(b.y1 - y), uint16_t(b.x2 - b.x1),
                                               uint16_t(b.y2 - b.y1)});
-    xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data());
+    x_.refusalEnds(xcb_xfixes_set_region(c, region_, uint32_t(rectangles_.size()), rectangles_.data()).sequence,
+                   X11Connection::Refusal::present);
     const FrameClock::Micros now = FrameClock::now();
     uint64_t target = slot ? clock_.target(*slot, now) : clock_.target(now);
     // The server copies at once a present whose refresh has come, ahead of one sent before it
@@ -128,7 +131,14 @@ void X11Present::eventsLost() {
     // now on, as where it takes no second connection. Those of the presents still waiting go
     // to whoever selects them when they happen. (Its watch stays, idle: this may run inside it.)
     events_.reset();
-    xcb_present_select_input(x_.get(), xcb_generate_id(x_.get()), window_, kMask);
+    selectInput();
+}
+
+void X11Present::selectInput() {
+    // Refused, no present's events would come.
+    xcb_connection_t* c = x_.get();
+    x_.refusalEnds(xcb_present_select_input(c, xcb_generate_id(c), window_, kMask).sequence,
+                   X11Connection::Refusal::present);
 }
 
 void X11Present::take(const xcb_generic_event_t& event) {

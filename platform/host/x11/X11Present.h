@@ -72,6 +72,8 @@ private:
     void readAll();
     // The events' connection is gone: they come on x_ from now on.
     void eventsLost();
+    // Present's events asked for on x_.
+    void selectInput();
     static constexpr uint32_t kMask = XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY;
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.

@@ -133,6 +133,7 @@ uint32_t X11Puts::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x
                           uint16_t(part.y2 - part.y1), int16_t(part.x1), int16_t(part.y1), window_.depth(),
                           XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
             .sequence;
+    x_.refusalEnds(sequence, X11Connection::Refusal::sharedPut);
     if (last) pixels.putSent(sequence);
     return sequence;
 }
