@@ -43,12 +43,11 @@ the other way round (the bars themselves, over the black screen, at the first fr
                                                 bars outside it moved between the two
   frames.py stats LOG WIDTH HEIGHT SECONDS CPU_TICKS TICKS_PER_S
                                                 figures for the frames of SECONDS seconds
+  frames.py requests LOG WIDTH HEIGHT N BYTES   the requests a proxy logged: every frame the
+                                                model's fills, none past N requests or BYTES
   frames.py ticks WIDTH I J                     the fewest frames (at least one) from one at
                                                 position I to one at J on a screen WIDTH wide:
                                                 how often the timer ran between them
-  frames.py sent LOG WIDTH HEIGHT               the frames after start-up, however many
-                                                rectangles each put, and the mean of the
-                                                pixels they put; prints "frames N pixels P"
 """
 import contextlib
 import io
@@ -94,15 +93,23 @@ def band(i, width, height):
 def changed(before, i, width):
     """The columns one frame at position i changes, after one at `before` (None: a black
     screen), as runs [x1, x2)."""
+    left, taken = left_and_taken(before, i, width)
+    return runs(left | taken)
+
+
+def left_and_taken(before, i, width):
+    """The columns the bars of one frame at position i leave and those they take, after one at
+    `before` (None: a black screen), as two sets."""
     was = set() if before is None else {x for a, b in bars(before, width) for x in range(a, b)}
     now = {x for a, b in bars(i, width) for x in range(a, b)}
-    runs = []
-    for x in sorted(was ^ now):
-        if runs and runs[-1][1] == x:
-            runs[-1][1] = x + 1
-        else:
-            runs.append([x, x + 1])
-    return [tuple(r) for r in runs]
+    return was - now, now - was
+
+
+def fill_extents(before, i, width, height):
+    """The frame as the X server's fills make it, one request per colour, which DAMAGE tells
+    of as the extents of its rectangles: those of the columns the bars leave (black, the lower
+    pixel, first), then of those they take."""
+    return [(min(c), 0, max(c) + 1 - min(c), height) for c in left_and_taken(before, i, width) if c]
 
 
 def coverage(rects):
@@ -190,7 +197,9 @@ def check_order(frames, width, height, first=0, bands=False):
         # An X server's DAMAGE tells of a Present copy as the update region's extents, though
         # the copy is clipped to the region: one rectangle around the changed columns.
         around = [(runs[0][0], 0, runs[-1][1] - runs[0][0], height)] if runs else []
-        if coverage(got) != {x: height for a, b in runs for x in range(a, b)} and got != around:
+        before = model[k - 1][0] if k else None
+        if (coverage(got) != {x: height for a, b in runs for x in range(a, b)} and got != around
+                and (bands or got != fill_extents(before, i, width, height))):
             raise Mismatch(f"frame {k} (i = {i}) updates {got}; it changes columns {runs} at full height")
 
 
@@ -211,6 +220,96 @@ def check_bands(path, width, height, min_frames, cadence=True):
         raise Mismatch(f"{rate:.2f} frames a second, wanted about 20")
     print(f"{len(startup)} start-up update(s) of the whole screen (the map), then {len(frames)} frames' changes in the model's order, "
           f"{rate:.2f} a second")
+
+
+def read_requests(path):
+    """The requests a proxy logged (hostile_xproxy.py's LogRequests): (ms, major, bytes, fill)
+    each, `fill` a PolyFillRectangle's (drawable, pixel, rectangles) or None; the colour of
+    each context as the CreateGC and ChangeGC before it set it."""
+    pens, requests = {}, []
+    for line in open(path):
+        ms, _, major, _, size, *rest = line.split()
+        fill = None
+        if rest and rest[0] == "pen":
+            pens[int(rest[1])] = int(rest[2]) & 0xFFFFFF
+        elif rest and rest[0] == "fill":
+            fill = (int(rest[1]), pens.get(int(rest[2])), [tuple(map(int, r.split(","))) for r in rest[3:]])
+        requests.append((float(ms), int(major), int(size), fill))
+    return requests
+
+
+def check_requests(path, width, height, most_requests, most_bytes):
+    """Each frame the proxy saw is the model's, sent as fills: the columns the bars leave
+    filled black and those they take white, at full height, exactly; a frame's requests come
+    together, frames 50 ms apart. Past start-up, no frame sends more than `most_requests`
+    requests or `most_bytes` bytes."""
+    requests = read_requests(path)
+    # The window is what most fills go to (a cursor's pixmap may be filled too).
+    drawables = [fill[0] for _, _, _, fill in requests if fill]
+    window = max(set(drawables), key=drawables.count, default=None)
+    groups = []
+    for ms, major, size, fill in requests:
+        if fill and fill[0] != window:
+            continue
+        if groups and ms - groups[-1][0] < FRAME_MS // 2:
+            groups[-1][1].append((major, size, fill))
+        else:
+            groups.append((ms, [(major, size, fill)]))
+    frames = [g for _, g in groups if any(fill for _, _, fill in g)]
+    if len(frames) < 10:
+        raise Mismatch(f"only {len(frames)} frames of fills sent")
+
+    def columns(requests, pixel):
+        got = set()
+        for _, _, fill in requests:
+            if fill and fill[1] == pixel:
+                for x, y, w, h in fill[2]:
+                    if (y, h) != (0, height):
+                        raise Mismatch(f"a fill of {pixel:06x} at rows {y} to {y + h}, not at full height")
+                    got |= set(range(x, x + w))
+        return got
+
+    def check(requests, k, model):
+        left, taken = left_and_taken(model[k - 1][0] if k else None, model[k][0], width)
+        black, white = columns(requests, 0), columns(requests, 0xFFFFFF)
+        if (black, white) != (left, taken):
+            raise Mismatch(f"frame {k} (i = {model[k][0]}) fills black {runs(black)} and white {runs(white)}; "
+                           f"the bars leave {runs(left)} and take {runs(taken)}")
+
+    model = list(itertools.islice(motion(width), 0, len(frames) + 4))
+    # A frame sent before the window was mapped is lost (the program waits for the map a
+    # moment only): the frames are checked from the first one seen.
+    first = next((k for k in range(4) if _mismatch(lambda: check(frames[0], k, model)) is None), 0)
+    for k, requests in enumerate(frames, start=first):
+        check(requests, k, model)
+    # The first frames come with start-up's requests and make a context for each colour; the
+    # way out follows the last one.
+    counts = [len(f) for f in frames[2:-1]]
+    sizes = [sum(size for _, size, _ in f) for f in frames[2:-1]]
+    print(f"{len(frames)} frames of fills, the model's columns each; between the first two and the last, requests a frame "
+          f"{statistics.mean(counts):.2f} (most {max(counts)}), bytes a frame {statistics.mean(sizes):.1f} "
+          f"(most {max(sizes)})")
+    if max(counts) > most_requests or max(sizes) > most_bytes:
+        raise Mismatch(f"a frame sent {max(counts)} requests and {max(sizes)} bytes, "
+                       f"more than {most_requests} and {most_bytes}")
+
+
+def _mismatch(attempt):
+    try:
+        attempt()
+        return None
+    except Mismatch as m:
+        return m
+
+
+def runs(columns):
+    out = []
+    for x in sorted(columns):
+        if out and out[-1][1] == x:
+            out[-1][1] = x + 1
+        else:
+            out.append([x, x + 1])
+    return [tuple(r) for r in out]
 
 
 def read_xwd(path):
@@ -422,17 +521,6 @@ def frame_damage(rects):
     return [tuple(f) for f in frames]
 
 
-def sent(path, width, height):
-    rects = read_damage(path)
-    full = (0, 0, width, height)
-    # The window's map paints the whole screen, before the first frame.
-    after_map = next(k for k, r in enumerate(rects) if r[2] == full) + 1
-    frames = frame_damage(rects[after_map:])
-    if not frames:
-        raise Mismatch("no frame after the window's map")
-    print(f"frames {len(frames)} pixels {statistics.mean(f[2] for f in frames):.0f}")
-
-
 def check_text(path, x, y, w, h):
     area = [array("I", row) for row in area_rows(path, x, y, w, h)]
     flat = [p & 0xFFFFFF for row in area for p in row]
@@ -522,10 +610,10 @@ def main(argv):
             check_alert_held(*argv[2:6])
         elif argv[1] == "stats":
             stats(argv[2], *map(int, argv[3:8]))
+        elif argv[1] == "requests":
+            check_requests(argv[2], *map(int, argv[3:7]))
         elif argv[1] == "ticks":
             print(least_ticks(*map(int, argv[2:5])))
-        elif argv[1] == "sent":
-            sent(argv[2], int(argv[3]), int(argv[4]))
         else:
             raise IndexError
     except IndexError:

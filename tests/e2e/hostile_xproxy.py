@@ -6,6 +6,8 @@ writes it and a newline to stdout once it listens, serves every connection the c
 
     hostile_xproxy.py CASE REAL_DISPLAY_NUMBER
     hostile_xproxy.py --list        prints each case's name and what barslide is to do there
+    REQUEST_LOG=FILE hostile_xproxy.py log-requests REAL_DISPLAY_NUMBER
+                                    changes nothing, logs each request (LogRequests)
 
 A rule names the requests, replies or events it alters by their extension (its name, as the
 client asks QueryExtension for it; "core" for the core protocol, whose "minor" is the major
@@ -132,6 +134,38 @@ class RewriteReply(Rule):
                 if offset + struct.calcsize(fmt) <= len(data):
                     put(data, offset, fmt, value(self.n) if callable(value) else value)
             self.n += 1
+        return data
+
+
+X_CREATE_GC, X_CHANGE_GC, X_POLY_FILL_RECTANGLE = 55, 56, 70
+GC_FOREGROUND = 1 << 2
+
+
+class LogRequests(Rule):
+    """Alters nothing: writes every request to the file REQUEST_LOG names, a line each,
+        ms connection major minor bytes [fill DRAWABLE GC x,y,w,h ... | pen GC PIXEL]
+    with the rectangles of a PolyFillRectangle and the colour a CreateGC or ChangeGC gives a
+    context (the values follow the mask's bits in order: the foreground after the function and
+    the plane mask)."""
+
+    def __init__(self):
+        super().__init__()
+        self.log = open(os.environ["REQUEST_LOG"], "a", buffering=1)
+
+    def request(self, proxy, data):
+        self.n += 1
+        line = f"{time.monotonic() * 1000:.1f} {id(proxy) % 100000} {data[0]} {data[1]} {len(data)}"
+        if data[0] == X_POLY_FILL_RECTANGLE:
+            drawable, gc = struct.unpack_from("<II", data, 4)
+            rects = [struct.unpack_from("<hhHH", data, at) for at in range(12, len(data) - 7, 8)]
+            line += f" fill {drawable} {gc} " + " ".join(",".join(map(str, r)) for r in rects)
+        elif data[0] in (X_CREATE_GC, X_CHANGE_GC):
+            gc_at, mask_at = (4, 12) if data[0] == X_CREATE_GC else (4, 8)
+            gc, mask = struct.unpack_from("<I", data, gc_at)[0], struct.unpack_from("<I", data, mask_at)[0]
+            if mask & GC_FOREGROUND:
+                before = bin(mask & (GC_FOREGROUND - 1)).count("1")
+                line += f" pen {gc} {struct.unpack_from('<I', data, mask_at + 4 + 4 * before)[0]}"
+        print(line, file=self.log)
         return data
 
 
@@ -376,6 +410,10 @@ CASES = {
     # Every pixmap held for 3 s (test_host_contract.sh's held_buffers row).
     "present-events-held-3s": ("held", [HoldSecond(2.0, 3.0)]),
 }
+# Cases made as they are used (a rule that opens a file): not run by the hostile cases' test.
+PASSING = {
+    "log-requests": lambda: [LogRequests()],
+}
 
 
 class Proxy:
@@ -550,7 +588,7 @@ def main():
             print(name, expected)
         return
     case, real = sys.argv[1], sys.argv[2]
-    _, rules = CASES[case]
+    rules = PASSING[case]() if case in PASSING else CASES[case][1]
     number, lock, path, listeners = claim()
     extensions, proxies, served = {}, [], False
     try:

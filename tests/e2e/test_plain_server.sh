@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An X server that shares no memory with its clients and tells of no monitors (as one reached
-# over ssh does: no MIT-SHM, no RandR) still gets the bars, sent with each put, on the whole
-# screen; each frame puts only what changed, far less than the band it flushes, and the screen
-# shows one frame exactly; SIGTERM ends the program with status 0.
+# over ssh does: no MIT-SHM, no RandR) still gets the bars on the whole screen; each frame
+# sends only what changed (as fills: test_remote_fills counts them), the screen shows one
+# frame exactly; SIGTERM ends the program with status 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=800 HEIGHT=600
@@ -19,13 +19,9 @@ wait_first_band "$SCRATCH/damage.log" $WIDTH $HEIGHT
 sleep 1.5
 shoot bars
 i=$(frames shot "$SCRATCH/bars.xwd") || fail "the screen is not black with the bars of one frame"
-sent=$(frames sent "$SCRATCH/damage.log" $WIDTH $HEIGHT) || fail "no frames recorded"
-read -r _ count _ pixels <<<"$sent"
-band=$((450 * HEIGHT))
-[ "$count" -ge 10 ] || fail "only $count frames in 1.5 s"
-[ $((2 * pixels)) -lt $band ] || fail "a frame put $pixels pixels on average, not well under the band's $band"
+order=$(frames order "$SCRATCH/damage.log" $WIDTH $HEIGHT 10) || fail "the screen updates are not the model's frames: $order"
 kill -TERM "$PROGRAM_PID"
 wait_exit "$PROGRAM_PID" 10000
 PROGRAM_PID=
 [ "$EXIT_STATUS" -eq 0 ] || fail "exit status $EXIT_STATUS, wanted 0: $(cat "$SCRATCH/program.err")"
-echo "PASS: without MIT-SHM and RandR the bars show (i = $i), $count frames put $pixels of the band's $band pixels each, and SIGTERM ends with 0"
+echo "PASS: without MIT-SHM and RandR the bars show (i = $i), $order, and SIGTERM ends with 0"

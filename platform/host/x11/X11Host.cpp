@@ -72,6 +72,7 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     if (!window_) return false;
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
+    fills_ = std::make_unique<X11Fills>(*x_, window_->id(), window_->depth());
     if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
@@ -163,6 +164,47 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
         for (const auto& part : parts_) puts_->forget(part);
+    presented_ = true;
+    x_->flush();
+}
+
+void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
+    // Only where the pixels travel in the requests, and no present can be waiting for its
+    // refresh (fills go at once, and would be painted over by an older frame's present).
+    // What is owed, what waits for the window's map, and a server that reads nothing go the
+    // way of every present.
+    if (present_ || pixels.segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
+        return present(source, x, y, changes.boxes);
+    const pixman_box32_t screen{0, 0, width_, height_};
+    const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
+    sortedFills_.clear();
+    sortedPixels_.clear();
+    for (const auto& f : changes.fills)
+        if (const auto part = intersection(f.box, shown); !isEmpty(part)) sortedFills_.push_back({part, f.pixel});
+    for (const auto& b : changes.pixels)
+        if (const auto part = intersection(b, shown); !isEmpty(part)) sortedPixels_.push_back(part);
+    if (sortedFills_.empty() && sortedPixels_.empty()) return;
+    // A frame the socket found no room for all of goes with the next one, whole.
+    const auto owe = [&] {
+        for (const auto& f : sortedFills_) owed_.unite(Region::fromBox(f.box)), puts_->forget(f.box);
+        for (const auto& part : sortedPixels_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
+    };
+    const auto sent = fills_->send(sortedFills_);
+    if (!sent.all) return owe();
+    // What was sent there before is no longer what the window shows; the pixels, which may
+    // overlap the fills, go after them.
+    for (const auto& f : sortedFills_) puts_->forget(f.box);
+    const auto putWhole = sortedPixels_.empty() ? std::nullopt : puts_->put(pixels, sortedPixels_, x, y, screen, false);
+    if (puts_->cutShort() && !sortedPixels_.empty()) return owe();
+    const bool whole = std::any_of(changes.boxes.begin(), changes.boxes.end(),
+                                   [&](const auto& b) { return sameBox(intersection(b, shown), screen); });
+    // An exposure the server made before the fills of all the window, or of the first present
+    // of all, is made good by them.
+    if (sent.first && (whole || !presented_))
+        wholePut_ = *sent.first;
+    else if (putWhole)
+        wholePut_ = *putWhole;
     presented_ = true;
     x_->flush();
 }
@@ -346,6 +388,7 @@ void X11Host::setCursorVisible(bool visible) {
 
 void X11Host::restore() {
     present_.reset();
+    fills_.reset();
     puts_.reset();
     window_.reset();
     if (screenSaverSuspended_) xcb_screensaver_suspend(x_->get(), 0);

@@ -16,6 +16,7 @@
 #include "host/Poller.h"
 #include "host/ScreenSaverInhibit.h"
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11Fills.h"
 #include "host/x11/X11Keyboard.h"
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11PixelCopies.h"
@@ -37,6 +38,12 @@ public:
     Scale scale() const override { return scale_; }
     std::unique_ptr<PixelBuffer> allocate(int width, int height) override;
     void present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) override;
+    // Where the pixels would travel in the requests (no shared memory), the one-colour
+    // changes go as fills straight into the window, the rest put after them. Elsewhere every
+    // box goes as pixels: a frame presented from the port's pixmap lands whole at its refresh,
+    // and costs the server one copy of the changed pixels, where fills into a pixmap of its
+    // own presented the same way would cost it the fills and the copy (docs/performance.md).
+    void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override;
     void endFrame() override { frame_.reset(); }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
@@ -74,6 +81,11 @@ private:
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.
     std::unique_ptr<X11Puts> puts_;
+    // Where the pixels travel in the requests: the changes of one colour.
+    std::unique_ptr<X11Fills> fills_;
+    // A sorted present's fills and other boxes, cut to the window; kept with their room.
+    std::vector<FilledBox> sortedFills_;
+    std::vector<pixman_box32_t> sortedPixels_;
     X11Keys keys_;
     std::unique_ptr<ScreenSaverInhibit> inhibit_;
     X11Pixels::Sharing sharing_ = X11Pixels::Sharing::none;
