@@ -28,23 +28,7 @@ private:
 
 }  // namespace
 
-void BufferPool::Boxes::add(const pixman_box32_t& box) {
-    if (isEmpty(box)) return;
-    for (size_t i = 0; i < count_; ++i)
-        if (covers(boxes_[i], box)) return;
-    // Boxes the new one covers go.
-    size_t kept = 0;
-    for (size_t i = 0; i < count_; ++i)
-        if (!covers(box, boxes_[i])) boxes_[kept++] = boxes_[i];
-    count_ = kept;
-    if (count_ == boxes_.size()) {
-        for (size_t i = 1; i < count_; ++i) boxes_[0] = hull(boxes_[0], boxes_[i]);
-        count_ = 1;
-        boxes_[0] = hull(boxes_[0], box);
-        return;
-    }
-    boxes_[count_++] = box;
-}
+void BufferPool::Boxes::add(const pixman_box32_t& box) { count_ = addBox(boxes_, count_, box); }
 
 bool BufferPool::Boxes::cut(const pixman_box32_t& part) {
     bool clear = true;

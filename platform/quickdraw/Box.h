@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <span>
 
 #include "ToolboxTypes.h"
 
@@ -52,6 +54,25 @@ inline std::optional<pixman_box32_t> outside(const pixman_box32_t& from, const p
     if (allColumns && cut.y1 <= from.y1) return pixman_box32_t{from.x1, cut.y2, from.x2, from.y2};
     if (allColumns && cut.y2 >= from.y2) return pixman_box32_t{from.x1, from.y1, from.x2, cut.y1};
     return std::nullopt;
+}
+
+// Adds `box` to the first `count` of `boxes`, a few boxes kept without allocating, and returns
+// how many there are then: none that another covers, and past their room their hull. They
+// stand for no less than was added.
+inline size_t addBox(std::span<pixman_box32_t> boxes, size_t count, const pixman_box32_t& box) {
+    if (isEmpty(box)) return count;
+    for (size_t i = 0; i < count; ++i)
+        if (covers(boxes[i], box)) return count;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (!covers(box, boxes[i])) boxes[kept++] = boxes[i];
+    if (kept == boxes.size()) {
+        for (size_t i = 1; i < kept; ++i) boxes[0] = hull(boxes[0], boxes[i]);
+        boxes[0] = hull(boxes[0], box);
+        return 1;
+    }
+    boxes[kept] = box;
+    return kept + 1;
 }
 
 inline pixman_box32_t boxOf(const Rect& r) { return {r.left, r.top, r.right, r.bottom}; }
