@@ -434,7 +434,7 @@ bool X11Connection::silent() const {
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
     if (xcb_poll_for_reply(connection_, ping_, &reply, &error)) {
-        if (reply || error || !xcb_connection_has_error(connection_)) ping_ = 0;
+        if (reply || error || !xcb_connection_has_error(connection_)) ping_ = 0, answered_ = Clock::now();
         std::free(reply);
         std::free(error);
     }

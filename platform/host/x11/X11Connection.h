@@ -163,6 +163,14 @@ public:
         ranOut();
     }
     Clock::duration patience() const { return patience_; }
+    // Asks the server a question whose answer says it reads (silent() until then), unless one
+    // is already unanswered.
+    void ask() { ranOut(); }
+    // When the server last answered such a question, if it has.
+    std::optional<Instant> answered() const {
+        (void)silent();
+        return answered_;
+    }
     // Until the server tells `window` is mapped (a window manager maps it when it has placed
     // it), or `patience` has passed: what is presented before then is lost.
     void awaitMapped(xcb_window_t window, Clock::duration patience);
@@ -269,6 +277,7 @@ private:
     bool awaitingRoom_ = false;
     // The question a wait that ran out asked; 0 when none is unanswered.
     mutable unsigned ping_ = 0;
+    mutable std::optional<Instant> answered_;
     uint32_t completed_ = 0;
     uint32_t idle_ = 0;
     struct {

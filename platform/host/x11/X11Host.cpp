@@ -137,7 +137,17 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     if (x_->silent()) return owe();
     // Drawn aside while the server holds every copy: presented once it lets one go, and
     // never put meanwhile, as a put would come before the presents still waiting.
-    if (copies.drawnAside() && present_ && x_->presentUsable()) return owe();
+    if (copies.drawnAside() && present_ && x_->presentUsable()) {
+        asideUntil_ = Clock::now() + x_->patience();
+        return owe();
+    }
+    // Back from drawing aside: the presents the server held then land at its next refreshes,
+    // and one sent now for a refresh it has passed would go ahead of them and be painted over
+    // by an older frame. The frames are owed until those have completed (within the patience).
+    if (asideUntil_) {
+        if (present_ && x_->presentUsable() && present_->queued() && Clock::now() < *asideUntil_) return owe();
+        asideUntil_.reset();
+    }
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);

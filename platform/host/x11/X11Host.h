@@ -92,6 +92,8 @@ private:
     int randrEvent_ = -1;
     bool hasMonitors_ = false;
     bool canPresent_ = false;
+    // Set while drawing went aside, and until the presents the server held then have completed.
+    std::optional<Instant> asideUntil_;
     bool mapSeen_ = false;
     // Told by the server and not acted on yet: only the latest state counts.
     struct Told {

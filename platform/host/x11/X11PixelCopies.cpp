@@ -61,8 +61,17 @@ size_t X11PixelCopies::drawAside() {
     const X11Pixels* longest = nullptr;
     for (const auto& c : copies_)
         if (c->held() && (!longest || c->presentedAt() < longest->presentedAt())) longest = c.get();
-    if (longest && Clock::now() - longest->presentedAt() > x_.patience() && x_.presentUsable())
+    if (!longest || Clock::now() - longest->presentedAt() <= x_.patience() || !x_.presentUsable()) return CopyChoice::kAside;
+    // A copy held past the patience: the server is asked first. One that stopped reads nothing,
+    // and the frames are owed until it answers; one that went on lands the presents it still
+    // holds at its next refreshes, and a put sent before them would be painted over by an older
+    // frame. Present is taken as silent only where the server answered a while ago (a tenth of
+    // the patience: several refreshes) and still holds the copy.
+    const auto answered = x_.answered();
+    if (answered && *answered > longest->presentedAt() && Clock::now() - *answered > x_.patience() / 10)
         x_.idleOverdue(longest->lastPresent());
+    else if (!answered || *answered <= longest->presentedAt())
+        x_.ask();
     return CopyChoice::kAside;
 }
 

@@ -58,6 +58,8 @@ public:
     void readEvents();
     // While the event loop waits, the events wait too, unless many are unread.
     void holdEvents(bool hold) { hold_ = hold; }
+    // A present sent has not completed yet.
+    bool queued() const { return int32_t(serial_ - completed_) > 0; }
     // The display's refresh interval in microseconds, as the completions tell it.
     FrameClock::Micros interval() const { return clock_.interval(); }
     // True when `event` was one of Present's, now taken note of. A completion that makes no
