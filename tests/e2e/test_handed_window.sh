@@ -9,6 +9,18 @@
 # InputOnly window handed over: one line that says so, and status 1.
 source "$(dirname "$0")/lib.sh" "$@"
 
+# Waits for the program to end with status 1 and one line on stderr that holds TEXT, said WHEN;
+# sets LINE to it.
+ends_with_one_line() {
+    local text=$1 when=$2
+    wait_exit "$PROGRAM_PID" 5000
+    PROGRAM_PID=
+    [ "$EXIT_STATUS" -eq 1 ] || fail "barslide ended with status $EXIT_STATUS, not 1, $when"
+    [ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] && grep -q "$text" "$SCRATCH/program.err" ||
+        fail "barslide said, $when: $(cat "$SCRATCH/program.err")"
+    LINE=$(cat "$SCRATCH/program.err")
+}
+
 # Starts the host client with a W x H window (InputOnly when "input-only" follows); sets
 # WINDOW to its id.
 host_window() {
@@ -43,12 +55,8 @@ end_window_watch
 host_does "resize 600 200"
 wait_for 10000 shows_bars || no_bars "after the resize to 600x200 the window"
 host_does destroy
-wait_exit "$PROGRAM_PID" 5000
-PROGRAM_PID=
-[ "$EXIT_STATUS" -eq 1 ] || fail "the window's end ended barslide with status $EXIT_STATUS, not 1"
-[ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] && grep -q "went away" "$SCRATCH/program.err" ||
-    fail "barslide said, as the window went: $(cat "$SCRATCH/program.err")"
-gone_line=$(cat "$SCRATCH/program.err")
+ends_with_one_line "went away" "as the window went"
+gone_line=$LINE
 end_host
 
 # Stopped, so that the signal and the window's end are both waiting when it goes on.
@@ -79,11 +87,7 @@ end_host
 # An InputOnly window has no pixels: one line that says so, and status 1.
 host_window 400 300 input-only
 start_on_window -window-id "$WINDOW"
-wait_exit "$PROGRAM_PID" 5000
-PROGRAM_PID=
-[ "$EXIT_STATUS" -eq 1 ] || fail "an InputOnly window ended barslide with status $EXIT_STATUS, not 1"
-[ "$(wc -l <"$SCRATCH/program.err")" -eq 1 ] && grep -q "is InputOnly" "$SCRATCH/program.err" ||
-    fail "barslide said, of an InputOnly window: $(cat "$SCRATCH/program.err")"
-input_only_line=$(cat "$SCRATCH/program.err")
+ends_with_one_line "is InputOnly" "of an InputOnly window"
+input_only_line=$LINE
 end_host
 echo "PASS: the model's frames in the 400x300 window handed over, no window of its own, then at its new 600x200; '$gone_line' and status 1 when it went; status 0 when SIGTERM came first; the window given as --window-id=ID with ${unset_ours[*]} drawn into all the same; '$input_only_line' of an InputOnly window"
