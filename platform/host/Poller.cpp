@@ -1,5 +1,6 @@
 #include "host/Poller.h"
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +43,10 @@ bool Poller::poll(std::optional<Instant> deadline) {
     // A source's handler that waits again would poll descriptors whose reads are half done.
     if (polling_) fatal("a wait for the display was started inside another");
     polling_ = true;
+    if (noWaits_ && (!deadline || *deadline > std::chrono::steady_clock::now())) {
+        ++forbiddenWaits_;
+        assert(!"a wait for the display inside drawing");
+    }
     fds_.clear();
     fds_.push_back({signals_.fd(), POLLIN, 0});
     bool ready = false;

@@ -78,6 +78,23 @@ public:
     // Ends the process as a quit signal inside drawing does.
     [[noreturn]] static void quitNow();
 
+    // Drawing and presenting never wait for the display: a display that holds every buffer
+    // or reads nothing means a frame skipped and owed, not a blocked fill. They run inside one
+    // of these, and a poll with a deadline still ahead begun inside one is a fault: a build
+    // with assertions ends at once, naming it; any build counts it.
+    class NoWaits {
+    public:
+        explicit NoWaits(Poller& poller) : poller_(poller) { ++poller_.noWaits_; }
+        ~NoWaits() { --poller_.noWaits_; }
+        NoWaits(const NoWaits&) = delete;
+        NoWaits& operator=(const NoWaits&) = delete;
+
+    private:
+        Poller& poller_;
+    };
+    // The polls begun inside a NoWaits that could have waited: none, but for a fault.
+    uint64_t forbiddenWaits() const { return forbiddenWaits_; }
+
     // A quit request handed on already (a signal, the window manager's close) that the
     // program has not acted on yet, as a timer's drawing may come first: a wait inside drawing
     // ends the process then too.
@@ -97,6 +114,8 @@ private:
     bool quitAsked_ = false;
     bool quitting_ = false;
     bool polling_ = false;
+    int noWaits_ = 0;
+    uint64_t forbiddenWaits_ = 0;
 };
 
 }  // namespace toolbox

@@ -145,4 +145,26 @@ TEST(PollerDeathTest, AWaitStartedInsideAnotherIsRefused) {
         testing::ExitedWithCode(1), "a wait for the display was started inside another");
 }
 
+// Inside drawing a poll may look, never wait: one that could is a fault, fatal where assertions
+// are built in (the sanitized pass runs every end-to-end test so), counted in any build.
+TEST(PollerDeathTest, AWaitInsideDrawingIsAFault) {
+    Poller poller;
+    {
+        Poller::NoWaits drawing(poller);
+        poller.poll(std::chrono::steady_clock::now());
+        EXPECT_TRUE(poller.waitUntil([] { return true; }, soon(1000ms)));
+        EXPECT_EQ(poller.forbiddenWaits(), 0u);
+        EXPECT_DEBUG_DEATH(poller.waitUntil([] { return false; }, soon(10ms)), "a wait for the display inside drawing");
+    }
+#ifdef NDEBUG
+    EXPECT_EQ(poller.forbiddenWaits(), 1u);
+#endif
+    poller.poll(soon(1ms));
+#ifdef NDEBUG
+    EXPECT_EQ(poller.forbiddenWaits(), 1u);
+#else
+    EXPECT_EQ(poller.forbiddenWaits(), 0u);
+#endif
+}
+
 }  // namespace
