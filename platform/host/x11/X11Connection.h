@@ -162,6 +162,12 @@ public:
         presentSilent_ = serial;
         ranOut();
     }
+    // The put numbered `sequence` has not completed within the patience, found without a
+    // wait: as when awaitCompletion runs out.
+    void completionOverdue(uint32_t sequence) {
+        sharedPutSilent_ = sequence;
+        ranOut();
+    }
     Clock::duration patience() const { return patience_; }
     // Asks the server a question whose answer says it reads (silent() until then), unless one
     // is already unanswered.
