@@ -6,6 +6,8 @@
 # the server may still read, and none waits for the server.
 source "$(dirname "$0")/lib.sh" "$@"
 
+# A sanitized build takes a preload that does not come before its runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 start_xvfb 640x480
 # Held 100 ms, a few buffers cover the frames in flight. Held 1.5 s, the server holds every
 # buffer the program may make while frames are drawn, and past the patience takes the way it
