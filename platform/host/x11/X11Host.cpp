@@ -405,6 +405,7 @@ void X11Host::restore() {
     inhibit_.reset();
     // A broken connection has nothing left to restore, and a stopped server is not waited for.
     x_->flushIfRoom();
+    poller_.sayForbiddenWaits();
 }
 
 }  // namespace toolbox
