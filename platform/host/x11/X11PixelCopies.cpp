@@ -20,12 +20,12 @@ size_t mostCopies(int width, int height, uint8_t pixmapDepth) {
 
 }  // namespace
 
-X11PixelCopies::X11PixelCopies(X11Connection& x, int width, int height, X11Pixels::Sharing sharing,
+X11PixelCopies::X11PixelCopies(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height, X11Pixels::Sharing sharing,
                                uint8_t pixmapDepth)
-    : x_(x), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
+    : x_(x), presents_(presents), puts_(puts), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
       pool_(mostCopies(width, height, pixmapDepth), width, height) {
     copies_.reserve(CopyChoice::kMostCopies);
-    copies_.push_back(std::make_unique<X11Pixels>(x, width, height, sharing, pixmapDepth, true));
+    copies_.push_back(std::make_unique<X11Pixels>(x, presents, puts, width, height, sharing, pixmapDepth, true));
     // A server that would not present them gets one copy.
     if (!copies_.front()->pixmap()) pool_ = CopyChoice(1, width, height);
 }
@@ -45,7 +45,7 @@ pixman_image_t* X11PixelCopies::drawable(const pixman_box32_t& area, Drawing) {
     if (chosen != was) {
         // The first copies were checked as they were shared: the rest need no round trip.
         if (chosen != CopyChoice::kAside && chosen == copies_.size())
-            copies_.push_back(std::make_unique<X11Pixels>(x_, width_, height_, sharing_, pixmapDepth_, false));
+            copies_.push_back(std::make_unique<X11Pixels>(x_, presents_, puts_, width_, height_, sharing_, pixmapDepth_, false));
         pixman_image_t* into = copy(chosen).drawable();
         for (const auto& b : pool_.lacks(chosen))
             pixman_image_composite32(PIXMAN_OP_SRC, copy(was).image(), nullptr, into, b.x1, b.y1, 0, 0, b.x1, b.y1,
@@ -57,11 +57,11 @@ pixman_image_t* X11PixelCopies::drawable(const pixman_box32_t& area, Drawing) {
 }
 
 size_t X11PixelCopies::drawAside() {
-    if (!aside_) aside_ = std::make_unique<X11Pixels>(x_, width_, height_, X11Pixels::Sharing::none, 0, true);
+    if (!aside_) aside_ = std::make_unique<X11Pixels>(x_, presents_, puts_, width_, height_, X11Pixels::Sharing::none, 0, true);
     const X11Pixels* longest = nullptr;
     for (const auto& c : copies_)
         if (c->held() && (!longest || c->presentedAt() < longest->presentedAt())) longest = c.get();
-    if (!longest || Clock::now() - longest->presentedAt() <= x_.patience() || !x_.presentUsable()) return CopyChoice::kAside;
+    if (!longest || Clock::now() - longest->presentedAt() <= x_.patience() || !presents_.usable()) return CopyChoice::kAside;
     // A copy held past the patience: the server is asked first. One that stopped reads nothing,
     // and the frames are owed until it answers; one that went on lands the presents it still
     // holds at its next refreshes, and a put sent before them would be painted over by an older
@@ -69,7 +69,7 @@ size_t X11PixelCopies::drawAside() {
     // the patience: several refreshes) and still holds the copy.
     const auto answered = x_.answered();
     if (answered && *answered > longest->presentedAt() && Clock::now() - *answered > x_.patience() / 10)
-        x_.idleOverdue(longest->lastPresent());
+        presents_.overdue(longest->lastPresent());
     else if (!answered || *answered <= longest->presentedAt())
         x_.ask();
     return CopyChoice::kAside;

@@ -21,7 +21,7 @@ namespace toolbox {
 class X11PixelCopies final : public PixelBuffer {
 public:
     // As X11Pixels takes them; more than one copy only where the pixels are presented.
-    X11PixelCopies(X11Connection& x, int width, int height, X11Pixels::Sharing sharing, uint8_t pixmapDepth);
+    X11PixelCopies(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height, X11Pixels::Sharing sharing, uint8_t pixmapDepth);
 
     pixman_image_t* drawable() override;
     pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) override;
@@ -41,6 +41,8 @@ private:
     size_t drawAside();
 
     X11Connection& x_;
+    X11PresentState& presents_;
+    X11PutState& puts_;
     int width_, height_;
     X11Pixels::Sharing sharing_;
     uint8_t pixmapDepth_;

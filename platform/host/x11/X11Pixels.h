@@ -11,6 +11,8 @@
 #include "quickdraw/PixmanImage.h"
 #include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11PresentState.h"
+#include "host/x11/X11PutState.h"
 #include "quickdraw/PixelBuffer.h"
 
 namespace toolbox {
@@ -20,18 +22,18 @@ public:
     enum class Sharing { none, segment, fd };
 
     // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none. Either is used only
-    // while the connection says the server takes it (presentUsable, sharedPutUsable).
+    // while `presents` and `puts` say the server takes it.
     // `checked`: the server is asked whether it attached the memory, a round trip; unchecked,
     // as another copy of memory it attached before, a refusal comes as an error.
-    X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked);
+    X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
 
     // Waits until the server has read what the last put sent from here, or until the last
-    // present from here has gone idle (X11Connection says how the wait ends). When the wait
+    // present from here has gone idle (X11Connection::patiently says how the wait ends). When the wait
     // runs out, the pixels move to fresh memory, which the server cannot be reading, and go
-    // by what the connection still says the server takes; when the server is heard from
+    // by what `presents` and `puts` still say the server takes; when the server is heard from
     // again, they move back to memory it shares, as they were made.
     pixman_image_t* drawable() override;
     pixman_image_t* image() const override { return image_.get(); }
@@ -55,13 +57,15 @@ public:
     uint32_t lastPresent() const { return lastPresent_; }
     Instant presentedAt() const { return presentedAt_; }
     // The server may still be reading the pixmap: its last present has not gone idle.
-    bool held() const { return pixmap_ && lastPresent_ && !x_.presentDone(lastPresent_); }
+    bool held() const { return pixmap_ && lastPresent_ && !presents_.done(lastPresent_); }
 
 private:
     enum class Shared { yes, refused, unanswered };
     Shared share(Sharing sharing, bool writable, bool checked);
 
     X11Connection& x_;
+    X11PresentState& presents_;
+    X11PutState& puts_;
     int width_, height_;
     Sharing sharing_;
     uint8_t pixmapDepth_;
