@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/ErrorLine.h"
 
@@ -82,6 +83,10 @@ bool Poller::takeQuit() {
     if (!quitAsked_) return false;
     quitAsked_ = false, quitting_ = true;
     return true;
+}
+
+void Poller::sayForbiddenWaits() const {
+    if (forbiddenWaits_) sayLine(std::to_string(forbiddenWaits_) + " waits for the display inside drawing");
 }
 
 void Poller::quitNow() {

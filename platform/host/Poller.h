@@ -94,6 +94,9 @@ public:
     };
     // The polls begun inside a NoWaits that could have waited: none, but for a fault.
     uint64_t forbiddenWaits() const { return forbiddenWaits_; }
+    // On the way out, a line on stderr where there were any: the end-to-end tests, which
+    // take any line for a failure, find the fault in builds without assertions too.
+    void sayForbiddenWaits() const;
 
     // A quit request handed on already (a signal, the window manager's close) that the
     // program has not acted on yet, as a timer's drawing may come first: a wait inside drawing

@@ -30,7 +30,9 @@ TEST(X11PixelCopies, TheBuffersAtMostKeepToTheMemoryBound) {
     for (const auto& s : sizes) {
         const size_t most = X11PixelCopies::mostBuffers(s.width, s.height);
         EXPECT_EQ(most, s.most) << s.width << "x" << s.height;
-        if (most > 2) EXPECT_LE(most * size_t(s.width) * size_t(s.height) * 4, kBound) << s.width << "x" << s.height;
+        if (most > 2) {
+            EXPECT_LE(most * size_t(s.width) * size_t(s.height) * 4, kBound) << s.width << "x" << s.height;
+        }
     }
 }
 

@@ -103,6 +103,7 @@ void WaylandHost::restore() {
     window_.reset();
     inhibit_.reset();
     wl_display_flush(wayland_->display());
+    poller_->sayForbiddenWaits();
 }
 
 }  // namespace toolbox

@@ -21,9 +21,8 @@ ShmOffer ShmOffer::answered(X11Connection& x, const std::optional<Question>& que
     XcbReply<xcb_shm_query_version_reply_t> v(xcb_shm_query_version_reply(x.get(), *question, nullptr));
     if (!v) return {};
     const bool fds = v->major_version > 1 || (v->major_version == 1 && v->minor_version >= 2);
-    x.setCompletionEvent(x.firstEvent(&xcb_shm_id) + XCB_SHM_COMPLETION);
     return {fds ? X11Pixels::Sharing::fd : X11Pixels::Sharing::segment,
-            v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP};
+            v->shared_pixmaps && v->pixmap_format == XCB_IMAGE_FORMAT_Z_PIXMAP, x.firstEvent(&xcb_shm_id) + XCB_SHM_COMPLETION};
 }
 
 pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_t& whole) {

@@ -28,11 +28,12 @@ struct ShmOffer {
     using Question = xcb_shm_query_version_cookie_t;
     // No question where the server has no MIT-SHM.
     static std::optional<Question> ask(X11Connection& x);
-    // Also tells the connection which event is a put's completion, where there is one.
     static ShmOffer answered(X11Connection& x, const std::optional<Question>& question);
 
     X11Pixels::Sharing sharing = X11Pixels::Sharing::none;
     bool pixmaps = false;
+    // The event that tells a put's completion; -1 for none.
+    int completion = -1;
 };
 
 // Where the main screen lies among the X screen's monitors: RandR's primary monitor, else its

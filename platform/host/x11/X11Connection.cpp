@@ -12,8 +12,6 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <fcntl.h>
-#include <xcb/present.h>
-#include <xcb/shm.h>
 #include <xcb/xcbext.h>
 
 #include <cerrno>
@@ -360,34 +358,26 @@ void X11Connection::takeQueued() {
 }
 
 void X11Connection::keep(XcbEvent event) {
-    saw(*event);
-    if (reuseSignal(*event)) return;
+    if (saw(*event)) return;
     if (next_ == setAside_.size()) setAside_.clear(), next_ = 0;
     setAside_.push_back(std::move(event));
 }
 
-void X11Connection::saw(const xcb_generic_event_t& event) {
-    // The server handles requests in order, and a put has read its pixels once it is done: any
-    // event or error says the server is done with every request up to the one it names. (A
-    // failed put sends an error and no completion.)
-    if (int32_t(event.full_sequence - completed_) > 0) completed_ = event.full_sequence;
+bool X11Connection::saw(const xcb_generic_event_t& event) {
     // Any word from the server answers the question a wait that ran out asked.
     if (ping_) xcb_discard_reply(connection_, ping_), ping_ = 0;
-    if (event.response_type == 0) {
-        // A present that failed goes idle never; nothing after it is held back by it.
-        if (event.full_sequence == lastPresent_.sequence) idle_ = lastPresent_.serial;
-        // A refusal of Present's or MIT-SHM's ends their use, silently: the frames go the
-        // simpler way.
+    bool signal = false;
+    for (Listener* l : listeners_)
+        if (l && l->heard(event)) signal = true;
+    // A refusal of Present's or MIT-SHM's ends their use, silently: the frames go the
+    // simpler way.
+    if (event.response_type == 0)
         if (const auto ends = refusalOf(event.full_sequence))
-            (*ends == Refusal::present ? presentRefused_ : sharedPutRefused_) = true;
-    }
+            if (Listener* l = listeners_[size_t(*ends)]) l->refused();
     // The server is past every request before the one it names: no error for them can come.
     while (watchedCount_ && int32_t(watched_[watchedFirst_].last - event.full_sequence) < 0)
         watchedFirst_ = (watchedFirst_ + 1) % kWatchedMost, --watchedCount_;
-    if (present_ >= 0 && event.response_type == XCB_GE_GENERIC) {
-        const auto& idle = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
-        if (idle.extension == present_ && idle.event_type == XCB_PRESENT_IDLE_NOTIFY) presentIdle(idle.serial);
-    }
+    return signal;
 }
 
 void X11Connection::refusalEnds(uint32_t sequence, Refusal ends) {
@@ -408,13 +398,6 @@ std::optional<X11Connection::Refusal> X11Connection::refusalOf(uint32_t sequence
         if (int32_t(sequence - w.first) >= 0 && int32_t(w.last - sequence) >= 0) return w.ends;
     }
     return std::nullopt;
-}
-
-bool X11Connection::reuseSignal(const xcb_generic_event_t& event) {
-    if ((event.response_type & 0x7F) == completion_) return true;
-    const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
-    return event.response_type == XCB_GE_GENERIC && generic.extension == present_ &&
-           generic.event_type == XCB_PRESENT_IDLE_NOTIFY;
 }
 
 void X11Connection::setRefreshInterval(int64_t interval) {
@@ -439,37 +422,6 @@ bool X11Connection::silent() const {
         std::free(error);
     }
     return ping_ != 0;
-}
-
-// A drawing call whose pixels the server still holds waits for the server, but not for ever:
-// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
-// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
-// memory, by a way that needs nothing of what stayed silent (X11Pixels). The poller ends the
-// process on a quit signal meanwhile.
-template <typename Done>
-bool X11Connection::patiently(Done done) {
-    // Checked after every read: a server that sends other events all the while is no answer.
-    // A flush may read too, while the socket takes no more.
-    const auto checked = [&] {
-        flush();
-        takeQueued();
-        return done();
-    };
-    if (poller_.waitUntil(checked, patienceFrom())) return true;
-    ranOut();
-    return false;
-}
-
-bool X11Connection::awaitCompletion(uint32_t sequence) {
-    if (patiently([&] { return int32_t(sequence - completed_) <= 0; })) return true;
-    sharedPutSilent_ = sequence;
-    return false;
-}
-
-bool X11Connection::awaitIdle(uint32_t serial) {
-    if (patiently([&] { return int32_t(serial - idle_) <= 0; })) return true;
-    presentSilent_ = serial;
-    return false;
 }
 
 void X11Connection::awaitMapped(xcb_window_t window, Clock::duration patience) {

@@ -1,9 +1,9 @@
 // The connection to the X server: opened with a reason for every way it can fail (the authority
 // file looked at first, the server's refusal taken from what xcb writes, the setup checked before
 // anything reads it, whether anything listens there at all), and the events read off it, kept in
-// order, with what they tell of the requests the server has done. Its socket is one of the
-// poller's descriptors, read once each time a poll finds it readable; every wait for the server
-// is a wait on the poller.
+// order, each told to the mechanisms that follow what the server says of their requests
+// (X11PresentState, X11PutState). Its socket is one of the poller's descriptors, read once each
+// time a poll finds it readable; every wait for the server is a wait on the poller.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -118,25 +118,6 @@ public:
     // The next event read: first those set aside as the poller read the socket, then those xcb
     // has read meanwhile. Never reads the socket itself. Null when there is none.
     XcbEvent nextEvent();
-    // MIT-SHM's completion event, which tells the server has read a put's pixels.
-    void setCompletionEvent(int code) { completion_ = code; }
-    // The Present extension's opcode, whose IdleNotify tells the server is done with a pixmap.
-    void setPresentOpcode(uint8_t opcode) { present_ = opcode; }
-    // A PresentPixmap went out as the request numbered `sequence`, with `serial`. The server
-    // shows one window's presents in the order of their target refreshes, which only grow:
-    // their pixmaps go idle in the order of their serials.
-    void presentSent(uint32_t serial, uint32_t sequence) {
-        lastPresent_ = {serial, sequence};
-        refusalEnds(sequence, Refusal::present);
-    }
-    // The pixmap presented with `serial` is idle: its IdleNotify, wherever it was read.
-    void presentIdle(uint32_t serial) {
-        if (int32_t(serial - idle_) > 0) idle_ = serial;
-    }
-    // Whether the present of `serial` has gone idle, as far as the server has told.
-    bool presentDone(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
-    // Whether the put numbered `sequence` has completed, as far as the server has told.
-    bool putDone(uint32_t sequence) const { return int32_t(sequence - completed_) <= 0; }
     // The shared memory pixels of another size let go of, for pixels made next.
     X11SpareSegments& spares() { return spares_; }
 
@@ -146,28 +127,25 @@ public:
     // The request numbered `sequence` went out: an error that answers it ends `ends`. An error
     // is known for the answer to a request by its sequence number, whatever opcode it names
     // (a proxy's or a broken server's may name any); one that answers none of these ends
-    // neither.
+    // neither. Kept here, not by the mechanisms, since only the connection sees every error
+    // and every event in the order the server sent them, and so when the server is past a
+    // request and no error can answer it any more.
     void refusalEnds(uint32_t sequence, Refusal ends);
+    // What follows the server's word on one mechanism: told of every event and error as it is
+    // read (by the poller or handed out), and of the refusal of a request it said was its own.
+    class Listener {
+    public:
+        // True when `event` only told the listener what it follows: it is not kept for the
+        // event loop.
+        virtual bool heard(const xcb_generic_event_t& event) = 0;
+        virtual void refused() = 0;
 
-    // Until the put numbered `sequence` has completed, or the present of `serial` has gone
-    // idle, reads events and sets them aside. The server may be slow, or stopped for ever:
-    // the wait is the poller's (Poller::waitUntil), which a quit signal ends. It lasts
-    // kPatienceRefreshes refreshes at most: false then, and the mechanism that kept silent is
-    // not used again until the server tells what it waited for (silent()).
-    bool awaitCompletion(uint32_t sequence);
-    bool awaitIdle(uint32_t serial);
-    // The present of `serial` has not gone idle within the patience, found without a wait:
-    // as when awaitIdle runs out.
-    void idleOverdue(uint32_t serial) {
-        presentSilent_ = serial;
-        ranOut();
-    }
-    // The put numbered `sequence` has not completed within the patience, found without a
-    // wait: as when awaitCompletion runs out.
-    void completionOverdue(uint32_t sequence) {
-        sharedPutSilent_ = sequence;
-        ranOut();
-    }
+    protected:
+        ~Listener() = default;
+    };
+    // `listener` hears what `ends` names from here on; null, nobody does.
+    void listen(Refusal ends, Listener* listener) { listeners_[size_t(ends)] = listener; }
+
     Clock::duration patience() const { return patience_; }
     // Asks the server a question whose answer says it reads (silent() until then), unless one
     // is already unanswered.
@@ -197,13 +175,6 @@ public:
     Instant patienceFrom() const { return Clock::now() + patience_; }
     Poller& poller() const { return poller_; }
 
-    // Whether the frame path may use Present (a pixmap over shared memory, presented) and
-    // MIT-SHM's puts: not once the server answered one of their requests with an error or
-    // told a completion that makes no sense (for good), nor while a wait for it ran out and
-    // the server has not told it since.
-    bool presentUsable() const { return !presentRefused_ && int32_t(presentSilent_ - idle_) <= 0 && !silent(); }
-    bool sharedPutUsable() const { return !sharedPutRefused_ && int32_t(sharedPutSilent_ - completed_) <= 0 && !silent(); }
-    void refusePresent() { presentRefused_ = true; }
     // True from a wait that ran out until the server is heard from again (any event, or the
     // answer to the question the wait asked as it ended): nothing is sent to it meanwhile
     // but what needs no answer, since a server that reads nothing would block the writes.
@@ -234,8 +205,9 @@ private:
     xcb_connection_t* connection_;
     xcb_screen_t* screen_ = nullptr;
     Poller::Watch watch_;
-    // Takes note of how far the server has come through our requests.
-    void saw(const xcb_generic_event_t& event);
+    // Tells the listeners of `event`, and takes note of how far the server has come through
+    // our requests: true when a listener took it as its own signal.
+    bool saw(const xcb_generic_event_t& event);
 
     void* awaitReplyTo(unsigned sequence);
     // What the socket takes now without a write blocking: its send buffer less what waits
@@ -249,19 +221,14 @@ private:
     // Sets aside the events xcb holds already, without reading.
     void takeQueued();
     void keep(XcbEvent event);
-    bool reuseSignal(const xcb_generic_event_t& event);
 
-    // Until `done()`, or until the patience has run out (false then).
-    template <typename Done>
-    bool patiently(Done done);
     // The wait ran out: the server is asked a question whose answer says it reads again.
     void ranOut();
 
     // Read but not yet handed out, from `next_` on; kept with its room.
     std::vector<XcbEvent> setAside_;
     size_t next_ = 0;
-    int completion_ = -1;
-    int present_ = -1;
+    std::array<Listener*, 2> listeners_{};
     // The requests refusalEnds() was told of, as runs of consecutive numbers of one kind (a
     // frame's region and present, its puts), oldest first, in a ring: a run is forgotten once
     // the server has told of a later request, or when the ring is full.
@@ -275,8 +242,6 @@ private:
     std::optional<Refusal> refusalOf(uint32_t sequence);
     X11SpareSegments spares_;
     Clock::duration patience_;
-    bool presentRefused_ = false, sharedPutRefused_ = false;
-    uint32_t presentSilent_ = 0, sharedPutSilent_ = 0;
     // What xcb holds is to go once the socket takes it.
     bool flushOwed_ = false;
     // A wait for room in the socket is under way.
@@ -284,11 +249,6 @@ private:
     // The question a wait that ran out asked; 0 when none is unanswered.
     mutable unsigned ping_ = 0;
     mutable std::optional<Instant> answered_;
-    uint32_t completed_ = 0;
-    uint32_t idle_ = 0;
-    struct {
-        uint32_t serial = 0, sequence = 0;
-    } lastPresent_;
 };
 
 }  // namespace toolbox

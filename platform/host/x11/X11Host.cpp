@@ -51,7 +51,11 @@ std::unique_ptr<Host> X11Host::open(const std::optional<HandedWindow>& handed, s
     // The connection, the extensions' answers, the monitors and the window: all of start-up.
     StartupDeadline deadline(kStartupPatience, silenceCause(display ? display : "", kStartupPatience));
     host->x_ = X11Connection::open(host->poller_, cause);
-    if (host->x_) deadline.listen(host->x_->fd());
+    if (host->x_) {
+        deadline.listen(host->x_->fd());
+        host->presents_ = std::make_unique<X11PresentState>(*host->x_);
+        host->putState_ = std::make_unique<X11PutState>(*host->x_);
+    }
     if (!host->x_ || !host->start(handed, cause)) return nullptr;
     return host;
 }
@@ -73,7 +77,7 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
     fills_ = std::make_unique<X11Fills>(*x_, window_->id(), window_->depth());
-    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
+    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, *presents_, window_->id());
     if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -103,6 +107,7 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
     }
     const ShmOffer shm = ShmOffer::answered(*x_, shmQuestion);
     sharing_ = shm.sharing;
+    putState_->setCompletionEvent(shm.completion);
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
     scale_ = scaleFrom(resourcesText(*x_, resources));
@@ -111,7 +116,7 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
     // Which spare segments the server is done with, read before one is taken up again.
     if (present_) present_->readEvents();
-    auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
+    auto pixels = std::make_unique<X11PixelCopies>(*x_, *presents_, *putState_, width, height, sharing_,
                                                    present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
@@ -138,7 +143,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     // never put meanwhile, as a put would come before the presents still waiting.
     X11Pixels* latest = copies.latest();
     if (!latest) {
-        if (present_ && x_->presentUsable()) asideUntil_ = Clock::now() + x_->patience();
+        if (present_ && presents_->usable()) asideUntil_ = Clock::now() + x_->patience();
         return owe();
     }
     X11Pixels& pixels = *latest;
@@ -146,7 +151,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
     // and one sent now for a refresh it has passed would go ahead of them and be painted over
     // by an older frame. The frames are owed until those have completed (within the patience).
     if (asideUntil_) {
-        if (present_ && x_->presentUsable() && present_->queued() && Clock::now() < *asideUntil_) return owe();
+        if (present_ && presents_->usable() && present_->queued() && Clock::now() < *asideUntil_) return owe();
         asideUntil_.reset();
     }
     if (!owed_.empty()) {
@@ -161,7 +166,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         x_->awaitMapped(window_->id(), std::chrono::milliseconds(200));
         mapSeen_ = true;
     }
-    if (pixels.pixmap() && present_ && x_->presentUsable()) {
+    if (pixels.pixmap() && present_ && presents_->usable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
         if (!sequence) return owe();
@@ -407,6 +412,7 @@ void X11Host::restore() {
     inhibit_.reset();
     // A broken connection has nothing left to restore, and a stopped server is not waited for.
     x_->flushIfRoom();
+    poller_.sayForbiddenWaits();
 }
 
 }  // namespace toolbox

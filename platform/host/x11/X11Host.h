@@ -21,7 +21,9 @@
 #include "host/x11/X11Pixels.h"
 #include "host/x11/X11PixelCopies.h"
 #include "host/x11/X11Present.h"
+#include "host/x11/X11PresentState.h"
 #include "host/x11/X11Puts.h"
+#include "host/x11/X11PutState.h"
 #include "host/x11/X11Window.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
@@ -77,6 +79,10 @@ private:
     // after every watch of it.
     Poller poller_;
     std::unique_ptr<X11Connection> x_;
+    // Whether the server still takes the frames' ways, and how far it has come with them:
+    // made with the connection, and gone only with it, after every port's pixels.
+    std::unique_ptr<X11PresentState> presents_;
+    std::unique_ptr<X11PutState> putState_;
     std::unique_ptr<X11Window> window_;
     std::unique_ptr<X11Present> present_;
     // Where there is no Present.

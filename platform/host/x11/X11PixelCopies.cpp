@@ -19,15 +19,15 @@ size_t X11PixelCopies::mostBuffers(int width, int height) {
     return std::clamp<size_t>(kBuffersBytes / bytes, 2, BufferPool::kMaxBuffers);
 }
 
-X11PixelCopies::X11PixelCopies(X11Connection& x, int width, int height, X11Pixels::Sharing sharing,
-                               uint8_t pixmapDepth)
-    : x_(x), buffers_(x, sharing, pixmapDepth),
+X11PixelCopies::X11PixelCopies(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height,
+                               X11Pixels::Sharing sharing, uint8_t pixmapDepth)
+    : x_(x), buffers_(x, presents, puts, sharing, pixmapDepth),
       pool_(buffers_, width, height, {mostBuffers(width, height), mostBuffers(width, height), false}) {}
 
 std::shared_ptr<PoolBuffer> X11PixelCopies::Buffers::make(int width, int height) {
     // The first is checked as the pixels are made, outside drawing; the rest need no round
     // trip, and come inside it.
-    auto made = std::make_shared<X11Pixels>(x_, width, height, sharing_, pixmapDepth_, first_);
+    auto made = std::make_shared<X11Pixels>(x_, presents_, puts_, width, height, sharing_, pixmapDepth_, first_);
     // A server that cannot reach our memory (another machine, another namespace) is sent the
     // pixels instead, from now on.
     if (first_) sharing_ = made->sharing();
@@ -49,7 +49,7 @@ void X11PixelCopies::Buffers::everyOneHeld() {
             longest = std::move(buffer);
     if (!longest || Clock::now() - longest->sentAt() <= x_.patience()) return;
     const bool present = longest->presentHeld();
-    if (present ? !x_.presentUsable() : !x_.sharedPutUsable()) return;
+    if (present ? !presents_.usable() : !puts_.usable()) return;
     // A buffer held past the patience: the server is asked first. One that stopped reads
     // nothing, and the frames are owed until it answers; one that went on lands the presents it
     // still holds at its next refreshes, and a put sent before them would be painted over by
@@ -59,9 +59,9 @@ void X11PixelCopies::Buffers::everyOneHeld() {
     const auto answered = x_.answered();
     if (answered && *answered > longest->sentAt() && Clock::now() - *answered > x_.patience() / 10) {
         if (present)
-            x_.idleOverdue(longest->lastPresent());
+            presents_.overdue(longest->lastPresent());
         else
-            x_.completionOverdue(longest->lastPut());
+            puts_.overdue(longest->lastPut());
     } else if (!answered || *answered <= longest->sentAt()) {
         x_.ask();
     }

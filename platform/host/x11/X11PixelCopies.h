@@ -23,7 +23,8 @@ namespace toolbox {
 class X11PixelCopies final : public PixelBuffer {
 public:
     // As X11Pixels takes them; the first buffer is checked, a round trip, the rest are not.
-    X11PixelCopies(X11Connection& x, int width, int height, X11Pixels::Sharing sharing, uint8_t pixmapDepth);
+    X11PixelCopies(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height,
+                   X11Pixels::Sharing sharing, uint8_t pixmapDepth);
 
     pixman_image_t* drawable() override;
     pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) override;
@@ -44,8 +45,9 @@ private:
     // The pool's buffers are X11Pixels; made in drawing, their attaches are unchecked.
     class Buffers final : public PoolDisplay {
     public:
-        Buffers(X11Connection& x, X11Pixels::Sharing sharing, uint8_t pixmapDepth)
-            : x_(x), sharing_(sharing), pixmapDepth_(pixmapDepth) {}
+        Buffers(X11Connection& x, X11PresentState& presents, X11PutState& puts, X11Pixels::Sharing sharing,
+                uint8_t pixmapDepth)
+            : x_(x), presents_(presents), puts_(puts), sharing_(sharing), pixmapDepth_(pixmapDepth) {}
         std::shared_ptr<PoolBuffer> make(int width, int height) override;
         Instant now() const override { return Clock::now(); }
         uint64_t heard() const override { return 0; }
@@ -59,6 +61,8 @@ private:
 
     private:
         X11Connection& x_;
+        X11PresentState& presents_;
+        X11PutState& puts_;
         X11Pixels::Sharing sharing_;
         uint8_t pixmapDepth_;
         bool first_ = true;

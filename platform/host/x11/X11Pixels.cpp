@@ -10,11 +10,12 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked)
-    : x_(x), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
+X11Pixels::X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height,
+                     Sharing sharing, uint8_t pixmapDepth, bool checked)
+    : x_(x), presents_(presents), puts_(puts), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
       size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
-    if (!x_.sharedPutUsable() && !x_.presentUsable()) sharing = Sharing::none;
-    if (!x_.presentUsable()) pixmapDepth = 0;
+    if (!puts_.usable() && !presents_.usable()) sharing = Sharing::none;
+    if (!presents_.usable()) pixmapDepth = 0;
     const Shared shared = sharing == Sharing::none ? Shared::refused : share(sharing, pixmapDepth != 0, checked);
     if (sharing != Sharing::none && shared == Shared::refused) {
         // A server that cannot reach our memory (another machine, another namespace) is
@@ -49,7 +50,7 @@ X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable, bool checked)
     const xcb_shm_seg_t segment = xcb_generate_id(c);
     if (sharing == Sharing::fd) {
         writable_ = writable;
-        if (auto spare = x_.spares().take(x_, size_, writable)) {
+        if (auto spare = x_.spares().take(presents_, puts_, size_, writable)) {
             // Attached already, and asked about then.
             memory_ = spare->memory->data();
             memfd_ = std::move(spare->memory);
@@ -126,11 +127,11 @@ X11Pixels::~X11Pixels() {
 void X11Pixels::follow() {
     // Moved when the server no longer takes the way the memory is shared, or when it takes
     // again a way the memory went without.
-    const bool refused = (pixmap_ && !x_.presentUsable()) || (segment_ && !pixmap_ && !x_.sharedPutUsable());
-    const bool backAgain = (!segment_ && sharing_ != Sharing::none && (x_.sharedPutUsable() || x_.presentUsable())) ||
-                           (!pixmap_ && pixmapDepth_ && x_.presentUsable());
+    const bool refused = (pixmap_ && !presents_.usable()) || (segment_ && !pixmap_ && !puts_.usable());
+    const bool backAgain = (!segment_ && sharing_ != Sharing::none && (puts_.usable() || presents_.usable())) ||
+                           (!pixmap_ && pixmapDepth_ && presents_.usable());
     if (refused || backAgain) {
-        X11Pixels fresh(x_, width_, height_, sharing_, pixmapDepth_, false);
+        X11Pixels fresh(x_, presents_, puts_, width_, height_, sharing_, pixmapDepth_, false);
         pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
         // `fresh` goes with the old memory, and the server's names for it.

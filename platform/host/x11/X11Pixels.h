@@ -14,6 +14,8 @@
 #include "quickdraw/PixmanImage.h"
 #include "host/SharedMemory.h"
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11PresentState.h"
+#include "host/x11/X11PutState.h"
 #include "host/BufferPool.h"
 
 namespace toolbox {
@@ -23,16 +25,17 @@ public:
     enum class Sharing { none, segment, fd };
 
     // `pixmapDepth` is that of a pixmap over the shared memory, 0 for none. Either is used only
-    // while the connection says the server takes it (presentUsable, sharedPutUsable).
+    // while `presents` and `puts` say the server takes it.
     // `checked`: the server is asked whether it attached the memory, a round trip; unchecked,
     // as another copy of memory it attached before or inside drawing, a refusal comes as an
     // error.
-    X11Pixels(X11Connection& x, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked);
+    X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height, Sharing sharing,
+              uint8_t pixmapDepth, bool checked);
     ~X11Pixels() override;
     X11Pixels(const X11Pixels&) = delete;
     X11Pixels& operator=(const X11Pixels&) = delete;
 
-    // Follows what the connection says the server takes, without waiting: pixels shared a
+    // Follows what `presents` and `puts` say the server takes, without waiting: pixels shared a
     // way the server no longer takes (refused, or kept silent past the patience) move to
     // fresh memory, which it cannot be reading, shared the way it still takes; when it is
     // heard from again, they move back to memory shared as they were made. The attaches are
@@ -66,8 +69,8 @@ public:
     Instant sentAt() const { return sentAt_; }
     // The server may still be reading the pixmap (its last present has not gone idle), or the
     // segment (its last put has not completed).
-    bool presentHeld() const { return pixmap_ && lastPresent_ && !x_.presentDone(lastPresent_); }
-    bool putHeld() const { return segment_ && lastPut_ && !x_.putDone(lastPut_); }
+    bool presentHeld() const { return pixmap_ && lastPresent_ && !presents_.done(lastPresent_); }
+    bool putHeld() const { return segment_ && lastPut_ && !puts_.done(lastPut_); }
     bool held() const { return presentHeld() || putHeld(); }
 
 private:
@@ -75,6 +78,8 @@ private:
     Shared share(Sharing sharing, bool writable, bool checked);
 
     X11Connection& x_;
+    X11PresentState& presents_;
+    X11PutState& puts_;
     int width_, height_;
     Sharing sharing_;
     uint8_t pixmapDepth_;

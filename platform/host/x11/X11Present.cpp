@@ -34,14 +34,14 @@ bool X11Present::answered(X11Connection& x, const Question& question) {
     return p && f && f->major_version >= 2;
 }
 
-X11Present::X11Present(X11Connection& x, xcb_window_t window)
-    : x_(x), window_(window), opcode_(xcb_get_extension_data(x.get(), &xcb_present_id)->major_opcode) {
+X11Present::X11Present(X11Connection& x, X11PresentState& state, xcb_window_t window)
+    : x_(x), state_(state), window_(window), opcode_(xcb_get_extension_data(x.get(), &xcb_present_id)->major_opcode) {
     xcb_connection_t* c = x_.get();
     region_ = xcb_generate_id(c);
     // Refused, it ends Present's use as Present's own refusals do: the frames are put, a way
     // that needs no region.
     x_.refusalEnds(xcb_xfixes_create_region(c, region_, 0, nullptr).sequence, X11Connection::Refusal::present);
-    x_.setPresentOpcode(opcode_);
+    state_.setOpcode(opcode_);
     events_.reset(x_.openAnother());
     if (!events_) {
         selectInput();
@@ -107,7 +107,7 @@ std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::s
                                   .sequence;
     if (whole) whole_ = serial;
     pixels.presentSent(serial);
-    x_.presentSent(serial, sequence);
+    state_.sent(serial, sequence);
     return sequence;
 }
 
@@ -148,7 +148,7 @@ void X11Present::take(const xcb_generic_event_t& event) {
     uint32_t serial = 0;
     if (generic.event_type == XCB_PRESENT_IDLE_NOTIFY) {
         serial = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event).serial;
-        x_.presentIdle(serial);
+        state_.idle(serial);
     } else if (generic.event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
         serial = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event).serial;
         handle(event);
@@ -189,7 +189,7 @@ bool X11Present::handle(const xcb_generic_event_t& event) {
         if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
         if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
             if (!clock_.shown(complete.msc, complete.ust, int32_t(complete.serial - copiedAtOnce_) > 0, FrameClock::now()))
-                x_.refusePresent();
+                state_.refuse();
     }
     return true;
 }

@@ -23,6 +23,7 @@
 #include "host/FrameClock.h"
 #include "host/x11/X11Connection.h"
 #include "host/x11/X11Pixels.h"
+#include "host/x11/X11PresentState.h"
 
 namespace toolbox {
 
@@ -37,8 +38,9 @@ public:
     static std::optional<Question> ask(X11Connection& x);
     static bool answered(X11Connection& x, const Question& question);
 
-    // Presents to `window`, which a server that answered yes has.
-    X11Present(X11Connection& x, xcb_window_t window);
+    // Presents to `window`, which a server that answered yes has, telling `state` of what it
+    // sends and hears.
+    X11Present(X11Connection& x, X11PresentState& state, xcb_window_t window);
     ~X11Present();
     X11Present(const X11Present&) = delete;
     X11Present& operator=(const X11Present&) = delete;
@@ -82,6 +84,7 @@ private:
     uint32_t unread() const { return serial_ - read_; }
 
     X11Connection& x_;
+    X11PresentState& state_;
     // The connection the events come on; null where they come on x_.
     std::unique_ptr<xcb_connection_t, Disconnect> events_;
     Poller::Watch watch_;

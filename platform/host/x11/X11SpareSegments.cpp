@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "host/x11/X11Connection.h"
+#include "host/x11/X11PresentState.h"
+#include "host/x11/X11PutState.h"
 
 namespace toolbox {
 
@@ -22,12 +24,13 @@ size_t X11SpareSegments::withRoom(size_t bytes) {
     return (bytes + step - 1) / step * step;
 }
 
-std::optional<X11SpareSegments::Segment> X11SpareSegments::take(X11Connection& x, size_t bytes, bool writable) {
+std::optional<X11SpareSegments::Segment> X11SpareSegments::take(const X11PresentState& presents, const X11PutState& puts, size_t bytes,
+                                                                bool writable) {
     std::optional<size_t> best;
     for (size_t i = 0; i < kept_.size(); ++i) {
         const Segment& s = kept_[i];
         const size_t size = s.memory->size();
-        const bool idle = (!s.lastPut || x.putDone(s.lastPut)) && (!s.lastPresent || x.presentDone(s.lastPresent));
+        const bool idle = (!s.lastPut || puts.done(s.lastPut)) && (!s.lastPresent || presents.done(s.lastPresent));
         if (s.writable == writable && idle && size >= bytes && size / kFarLarger <= bytes &&
             (!best || size < kept_[*best].memory->size()))
             best = i;

@@ -19,6 +19,8 @@
 namespace toolbox {
 
 class X11Connection;
+class X11PresentState;
+class X11PutState;
 
 class X11SpareSegments {
 public:
@@ -44,7 +46,7 @@ public:
 
     // A spare of at least `bytes`, attached as `writable` asks, that the server no longer
     // reads; its memory all zero again.
-    std::optional<Segment> take(X11Connection& x, size_t bytes, bool writable);
+    std::optional<Segment> take(const X11PresentState& presents, const X11PutState& puts, size_t bytes, bool writable);
     // Kept for a later take; the oldest let go when more are kept than kMostKept.
     void give(X11Connection& x, Segment segment);
     // Lets go of the spares kept past kKeptFor.
