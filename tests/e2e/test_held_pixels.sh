@@ -12,7 +12,8 @@ start_xvfb 640x480
 # Held 100 ms, a few buffers cover the frames in flight. Held 1.5 s, the server holds every
 # buffer the program may make while frames are drawn, and past the patience takes the way it
 # holds them as silent: no drawing call may wait meanwhile (under assertions, a wait inside
-# drawing ends the program), and it ends on SIGTERM with status 0.
+# drawing ends the program; without, it is said on the way out), and it ends on SIGTERM with
+# status 0 and nothing said.
 for held_ms in 100 1500; do
 for way in present put; do
     hide=
@@ -31,6 +32,8 @@ for way in present put; do
     wait_exit "$PROGRAM_PID" 3000
     PROGRAM_PID=
     [ "$EXIT_STATUS" -eq 0 ] || fail "$way, held $held_ms ms: status $EXIT_STATUS: $(cat "$SCRATCH/$way.$held_ms.err")"
+    # Without assertions, a wait inside drawing is said on the way out.
+    [ ! -s "$SCRATCH/$way.$held_ms.err" ] || fail "$way, held $held_ms ms: $(cat "$SCRATCH/$way.$held_ms.err")"
     read -r _ held _ checked _ changed _ presents _ puts <"$log"
     [ "$changed" -eq 0 ] || fail "$way, held $held_ms ms: $(cat "$log")"
     # Each way is the one asked for, and no other; past the patience Present may be taken as
