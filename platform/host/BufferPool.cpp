@@ -1,5 +1,6 @@
 #include "host/BufferPool.h"
 
+#include <algorithm>
 #include <new>
 
 #include "quickdraw/PixmanImage.h"
@@ -90,8 +91,10 @@ std::optional<uint32_t> BufferPool::KnownColours::over(const pixman_box32_t& box
     return std::nullopt;
 }
 
-BufferPool::BufferPool(PoolDisplay& display, int width, int height)
-    : display_(display), width_(width), height_(height) {
+BufferPool::BufferPool(PoolDisplay& display, int width, int height, Limits limits)
+    : display_(display), width_(width), height_(height), limits_(limits) {
+    limits_.most = std::clamp<size_t>(limits_.most, 1, kMaxBuffers);
+    limits_.usual = std::clamp<size_t>(limits_.usual, 1, limits_.most);
     copies_[0].buffer = display_.make(width, height);
 }
 
@@ -108,8 +111,9 @@ pixman_image_t* BufferPool::drawable(const pixman_box32_t& area, PixelBuffer::Dr
         current.lacks.dropMeeting(part);
     }
     known_.cut(part);
-    for (size_t i = 0; i < copies_.size(); ++i)
-        if (i != current_ && copies_[i].buffer) copies_[i].lacks.add(part);
+    for (size_t i = 0; i < count_; ++i)
+        if (i != current_) copies_[i].lacks.add(part);
+    if (current_ != kAside && copies_[kAside].buffer) copies_[kAside].lacks.add(part);
     // Kept as boxes, not a region: the frame path allocates nothing.
     unpresented_.add(part);
     return current.buffer->image();
@@ -158,7 +162,7 @@ void BufferPool::presented(std::span<const pixman_box32_t> shown) {
 size_t BufferPool::writableCopy() const {
     for (size_t i = 0; i < count_; ++i)
         if (i != current_ && copies_[i].buffer->writable()) return i;
-    return kMostBuffers;
+    return kAside;
 }
 
 void BufferPool::renew(size_t i) {
@@ -172,15 +176,15 @@ void BufferPool::makeCurrentWritable() {
     // because the copy it lacks boxes of may be let go below.
     if (aside()) completeCurrent();
     size_t next = writableCopy();
-    if (next != kMostBuffers) {
+    if (next != kAside) {
         keepsBuffers_ = false;
         everyOneHeldSince_.reset();
     }
-    if (next == kMostBuffers && count_ < kUsualBuffers) {
+    if (next == kAside && count_ < limits_.usual && display_.mayMake()) {
         renew(count_);
         next = count_++;
     }
-    if (next == kMostBuffers) next = whileEveryOneIsHeld();
+    if (next == kAside) next = whileEveryOneIsHeld();
     if (next == current_) return;
     if (next != kAside) heardAtLastCopy_ = display_.heard();
     // The copy left is the picture last handed over whole, if nothing was drawn since.
@@ -202,13 +206,16 @@ size_t BufferPool::whileEveryOneIsHeld() {
     // from then on, until it releases one again, a frame gets a fresh copy as soon as the
     // display has said anything since the last one (that it is done with a frame). One that
     // stays silent (stopped) gets the while again: what it is sent piles up unread, each fresh
-    // copy with it.
+    // copy with it. A display whose buffers the pool does not let go of is told instead.
     const auto now = display_.now();
     if (!everyOneHeldSince_) everyOneHeldSince_ = now;
-    if ((keepsBuffers_ && display_.heard() != heardAtLastCopy_) || now - *everyOneHeldSince_ >= kReleasePatience) {
+    if (!limits_.freshPastPatience) {
+        display_.everyOneHeld();
+    } else if ((keepsBuffers_ && display_.heard() != heardAtLastCopy_) || now - *everyOneHeldSince_ >= kReleasePatience) {
         keepsBuffers_ = true;
         everyOneHeldSince_ = now;
-        return letGoOfOne();
+        if (display_.mayMake())
+            if (const size_t fresh = letGoOfOne(); fresh != kAside) return fresh;
     }
     if (!copies_[kAside].buffer) {
         copies_[kAside] = {std::make_shared<AsideBuffer>(width_, height_), {}, {}, false};
@@ -218,18 +225,19 @@ size_t BufferPool::whileEveryOneIsHeld() {
 }
 
 size_t BufferPool::letGoOfOne() {
-    size_t next = kMostBuffers;
-    if (count_ < kMostBuffers) {
+    size_t next = kAside;
+    if (count_ < limits_.most) {
         next = count_++;
     } else {
-        // With all four held, the one held longest is let go on our side: no longer ours,
+        // With the most held, the one held longest is let go on our side: no longer ours,
         // never written again (the display's side destroys it), and what the display shows
-        // of it stays. Of the four, the display shows one and the current one is the
-        // source: two are left.
+        // of it stays. Of four, the display shows one and the current one is the source: two
+        // are left.
         for (size_t i = 0; i < count_; ++i)
             if (i != current_ && !copies_[i].buffer->shown() &&
-                (next == kMostBuffers || madeCurrent_[i] < madeCurrent_[next]))
+                (next == kAside || madeCurrent_[i] < madeCurrent_[next]))
                 next = i;
+        if (next == kAside) return kAside;
     }
     renew(next);
     return next;

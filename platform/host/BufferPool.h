@@ -1,5 +1,5 @@
 // A port's pixels in buffers a display reads, as many as the display makes necessary (four at
-// most). A buffer the display may still be reading is never drawn into: drawing moves to
+// most, or as many as a memory bound allows). A buffer the display may still be reading is never drawn into: drawing moves to
 // another one, which is first brought up to date by copying only what changed since it was
 // last current, and nothing that the drawing is about to overwrite anyway. What changed is
 // what was drawn since, or, while every present hands over the whole picture, only what those
@@ -8,7 +8,8 @@
 // aside, into plain memory it is never given, and the frames are not handed over (they are
 // skipped, their boxes still owed) until a buffer is free again, which then takes the picture
 // drawn aside. A display that holds every buffer past the patience gets a fresh one and, with
-// four held, the one it has held longest is let go. Where a present told the colour of a box
+// the most held, the one it has held longest is let go; or, for a display whose buffers cannot
+// be let go of one by one, it is told, and lets go of them its own way. Where a present told the colour of a box
 // (all one pixel), a buffer that lacks it is filled, which reads nothing, rather than copied.
 #pragma once
 
@@ -34,7 +35,8 @@ public:
     virtual pixman_image_t* image() const = 0;
     // Safe to draw into: the display has let go of it, and does not show it.
     virtual bool writable() const = 0;
-    // The display shows it: what a new picture is completed from, never let go.
+    // The display shows it: what a new picture is completed from, never let go. A display that
+    // copies what it is handed (an X server's presents and puts) shows none.
     virtual bool shown() const = 0;
 };
 
@@ -48,14 +50,39 @@ public:
     virtual Instant now() const = 0;
     // How many messages the display has sent so far: one that sends none is not running.
     virtual uint64_t heard() const = 0;
+    // A fresh buffer may be asked for now: not while the display reads nothing, where what
+    // making one sends would only pile up.
+    virtual bool mayMake() const { return true; }
+    // Drawing goes aside, the display holding every buffer, for a pool that does not let go of
+    // them itself (Limits::freshPastPatience false): the display may find it has held one too
+    // long and let go of it, its own way.
+    virtual void everyOneHeld() {}
 
 protected:
     ~PoolDisplay() = default;
 };
 
+// How many buffers a pool makes, and what it does past them.
+struct PoolLimits {
+    // Made as the display holds every other one; past them, drawing goes aside. The
+    // display may keep one buffer on screen and another until it has read its successor;
+    // a third covers a slow release.
+    size_t usual = 3;
+    // At most, `usual` to BufferPool::kMaxBuffers.
+    size_t most = 4;
+    // Past kReleasePatience with every buffer held, one more is made, and once those are
+    // all held, the one held longest is let go (see letGoOfOne). Otherwise the display is
+    // told (PoolDisplay::everyOneHeld) and drawing stays aside until it lets go of one.
+    bool freshPastPatience = true;
+};
+
 class BufferPool {
 public:
-    BufferPool(PoolDisplay& display, int width, int height);
+    // The buffers a pool may have at most, whatever the display.
+    static constexpr size_t kMaxBuffers = 8;
+    using Limits = PoolLimits;
+
+    BufferPool(PoolDisplay& display, int width, int height, Limits limits = {});
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -85,14 +112,9 @@ public:
     // The latest pixels are aside: the display holds every buffer.
     bool aside() const { return current_ == kAside; }
 
-    // The display may keep one buffer on screen and another until it has read its successor;
-    // a third covers a slow release. Past that, drawing goes aside until a release, but not for
-    // ever: past kReleasePatience a fourth buffer is made, and once that one is held too, the
-    // one held longest is let go (see makeCurrentWritable).
-    static constexpr size_t kUsualBuffers = 3, kMostBuffers = 4;
     // The copy drawn into while the display holds every other one: plain memory, made the
     // first time it is needed.
-    static constexpr size_t kAside = kMostBuffers;
+    static constexpr size_t kAside = kMaxBuffers;
     static constexpr std::chrono::milliseconds kReleasePatience{1000};
 
 private:
@@ -143,7 +165,7 @@ private:
     };
 
     void makeCurrentWritable();
-    // The copy to draw into next, other than the current one: kMostBuffers when none is free.
+    // The copy to draw into next, other than the current one: kAside when none is free.
     size_t writableCopy() const;
     // The copy to draw into when the display holds every buffer: a fresh one past the
     // patience, else the copy aside.
@@ -159,8 +181,9 @@ private:
 
     PoolDisplay& display_;
     int width_, height_;
+    Limits limits_;
     // Copies are made as they are needed; the first one at once. The last is the copy aside.
-    mutable std::array<Copy, kMostBuffers + 1> copies_;
+    mutable std::array<Copy, kMaxBuffers + 1> copies_;
     size_t count_ = 1;
     size_t current_ = 0;
     // Where the current copy's missing pixels are copied from: the copy current before it.
@@ -172,7 +195,7 @@ private:
     bool lastWhole_ = false;
     // When each copy was last made current: the one made current longest ago is the one the
     // display has held longest.
-    std::array<uint64_t, kMostBuffers + 1> madeCurrent_{};
+    std::array<uint64_t, kMaxBuffers + 1> madeCurrent_{};
     uint64_t currents_ = 0;
     // The display kept every copy past kReleasePatience, and has released none since.
     bool keepsBuffers_ = false;

@@ -1,10 +1,13 @@
 // The pool of buffers a display reads, on a display of our own whose releases and clock the
 // test sets: at once, a frame or two late, after holding every buffer a while, never
-// (answering or silent). Each frame draws a few boxes into the pool and hands its latest
-// buffer over, as a host does, or skips the frame when the pool has none to hand over. The
-// display offers no wait: drawing has none to reach.
+// (answering or silent); and a display that copies what it is handed (an X server's presents
+// and puts), holding each buffer a number of frames, or until it finds one held too long and
+// lets go of them. Each frame draws a few boxes into the pool and hands its latest buffer over,
+// as a host does, or skips the frame when the pool has none to hand over. The display offers
+// no wait: drawing has none to reach.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -45,7 +48,7 @@ private:
     PixmanImage image_;
 };
 
-enum class Releases { atOnce, aFrameLate, twoFramesLate, heldAWhile, neverAnswering, neverSilent };
+enum class Releases { atOnce, aFrameLate, twoFramesLate, heldAWhile, neverAnswering, neverSilent, copies };
 
 // A frame's time on the display's clock; a display that holds a while holds this many frames.
 constexpr std::chrono::milliseconds kFrameTime{100};
@@ -53,7 +56,11 @@ constexpr int kHeldFrames = 30;
 
 class FakeDisplay final : public PoolDisplay {
 public:
-    explicit FakeDisplay(Releases releases) : releases_(releases) {}
+    // A display that copies holds each buffer `heldFor` frames after the one it was handed over
+    // in (none: never held); one that `letsGoWhenTold` lets go of every buffer when the pool
+    // tells it all are held and one has been for the patience.
+    explicit FakeDisplay(Releases releases, int heldFor = 0, bool letsGoWhenTold = false)
+        : releases_(releases), heldFor_(heldFor), letsGoWhenTold_(letsGoWhenTold) {}
 
     std::shared_ptr<PoolBuffer> make(int width, int height) override {
         auto buffer = std::make_shared<FakeBuffer>(width, height);
@@ -62,6 +69,15 @@ public:
     }
     Instant now() const override { return now_; }
     uint64_t heard() const override { return heard_; }
+    bool mayMake() const override { return !stopped; }
+    void everyOneHeld() override {
+        ++told;
+        if (!letsGoWhenTold_) return;
+        const bool overdue = std::any_of(late_.begin(), late_.end(), [&](const Replaced& r) {
+            return !r.buffer.expired() && now_ - r.at >= BufferPool::kReleasePatience;
+        });
+        if (overdue) releaseDue(0);
+    }
 
     // Between frames, as the event loop turns: the clock moves on a frame, and what is due for
     // release is released.
@@ -71,14 +87,22 @@ public:
         if (releases_ == Releases::aFrameLate) releaseDue(1);
         if (releases_ == Releases::twoFramesLate) releaseDue(2);
         if (releases_ == Releases::heldAWhile && frame_ >= kHeldFrames) releaseDue(0);
+        if (releases_ == Releases::copies) releaseDue(heldFor_ + 1);
     }
 
     // The host hands `buffer` over: the one shown before is replaced.
     void handOver(const std::shared_ptr<FakeBuffer>& buffer) {
+        if (releases_ == Releases::copies) {
+            buffer->held = heldFor_ >= 0;
+            buffer->handedOver = buffer->pixels();
+            late_.push_back({buffer, frame_, now_});
+            ++heard_;
+            return;
+        }
         if (shown_ && shown_ != buffer) {
             shown_->showing = false;
             if (releases_ == Releases::atOnce) shown_->held = false;
-            if (releases_ != Releases::atOnce) late_.push_back({shown_, frame_});
+            if (releases_ != Releases::atOnce) late_.push_back({shown_, frame_, now_});
         }
         buffer->showing = buffer->held = true;
         buffer->handedOver = buffer->pixels();
@@ -100,11 +124,16 @@ public:
     }
 
     std::vector<std::weak_ptr<FakeBuffer>> made;
+    // Times the pool told it every buffer was held.
+    int told = 0;
+    // It reads nothing: no buffer is to be made.
+    bool stopped = false;
 
 private:
     struct Replaced {
         std::weak_ptr<FakeBuffer> buffer;
         int frame;
+        Instant at;
     };
     // Releases what was replaced at least `frames` frames ago.
     void releaseDue(int frames) {
@@ -116,6 +145,8 @@ private:
     }
 
     Releases releases_;
+    int heldFor_;
+    bool letsGoWhenTold_;
     std::shared_ptr<FakeBuffer> shown_;
     std::vector<Replaced> late_;
     uint64_t heard_ = 0;
@@ -151,8 +182,8 @@ struct PoolRun {
     size_t mostAlive = 0;
     // Frames not handed over: the display held every buffer.
     int skipped = 0;
-    explicit PoolRun(Releases releases)
-        : frames(0), display(releases), pool(display, kWidth, kHeight),
+    explicit PoolRun(Releases releases, BufferPool::Limits limits = {}, int heldFor = 0, bool letsGoWhenTold = false)
+        : frames(0), display(releases, heldFor, letsGoWhenTold), pool(display, kWidth, kHeight, limits),
           expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0)) {}
 
     // Draws frame n in the pool and in plain memory, hands the pool's latest buffer over, and
@@ -222,7 +253,61 @@ TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
         EXPECT_EQ(run.mostAlive, c.mostAlive) << c.name;
         EXPECT_LE(run.display.made.size(), c.mostMade) << c.name;
         EXPECT_EQ(run.skipped, c.skipped) << c.name;
-        EXPECT_LE(run.pool.buffers(), BufferPool::kMostBuffers) << c.name;
+        EXPECT_LE(run.pool.buffers(), BufferPool::Limits{}.most) << c.name;
+        EXPECT_EQ(run.display.told, 0) << c.name;
+    }
+}
+
+constexpr int kNever = 1000;
+
+struct CopyCase {
+    const char* name;
+    // The frames after the one it was handed over in that the display holds a buffer (-1:
+    // none, plain memory the display is sent); the pool's most, made as they are needed.
+    int heldFor;
+    size_t most;
+    bool letsGoWhenTold;
+    // Buffers made, and frames skipped, of forty.
+    size_t made;
+    int skipped;
+    bool stopped = false;
+};
+
+// A display that copies what it is handed and then lets go of the buffer (an X server's
+// presents, IdleNotify after the copy at the refresh; its puts, held until their completion):
+// as many buffers as the frames in flight need, up to a most a memory bound sets; past it the
+// frames are drawn aside and skipped, and no buffer is let go of behind the display's back.
+TEST(BufferPool, ADisplayThatCopiesGetsAsManyBuffersAsTheFramesInFlightUpToTheMost) {
+    constexpr int kFrames = 40;
+    const std::vector<CopyCase> cases{
+        {"never held (plain memory)", -1, 8, false, 1, 0},
+        {"held for its frame", 0, 4, false, 1, 0},
+        {"held for the next frame", 1, 4, false, 2, 0},
+        {"held three frames", 3, 4, false, 4, 0},
+        // Four in flight, then two frames skipped until the first is let go: every six frames.
+        {"held five frames, four at most", 5, 4, false, 4, 6 * 2},
+        {"held five frames, room for eight", 5, 8, false, 6, 0},
+        {"never let go, four at most", kNever, 4, false, 4, kFrames - 4},
+        {"never let go, one at most", kNever, 1, false, 1, kFrames - 1},
+        {"never let go, asked for more than the pool has", kNever, 100, false, BufferPool::kMaxBuffers,
+         int(kFrames - BufferPool::kMaxBuffers)},
+        // Stopped after the first buffer was made: no other is asked for.
+        {"stopped", kNever, 4, false, 1, kFrames - 1, true},
+        // Told every frame from the fifth; the tenth finds the first held for the patience (10
+        // frames), and the display lets go of all four: six frames skipped in each ten.
+        {"lets go when told, past the patience", kNever, 4, true, 4, 4 * 6},
+    };
+    for (const auto& c : cases) {
+        PoolRun run(Releases::copies, {c.most, c.most, false}, c.heldFor, c.letsGoWhenTold);
+        run.display.stopped = c.stopped;
+        for (int n = 0; n < kFrames; ++n) {
+            const std::string fault = run.draw(n);
+            ASSERT_EQ(fault, "") << c.name;
+        }
+        EXPECT_EQ(run.display.made.size(), c.made) << c.name;
+        EXPECT_EQ(run.skipped, c.skipped) << c.name;
+        // Told each time a frame found them all held, before drawing went aside.
+        EXPECT_EQ(run.display.told > 0, c.skipped > 0) << c.name;
     }
 }
 

@@ -123,6 +123,8 @@ public:
     // How many events the compositor has sent so far: one that sends none is not running
     // (stopped, or far behind).
     uint64_t heard() const { return heard_; }
+    // The poller every wait for the compositor goes through.
+    Poller& poller() const { return poller_; }
 
     // Sends the requests made so far.
     void flush();

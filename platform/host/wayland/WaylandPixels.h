@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "host/BufferPool.h"
+#include "host/Poller.h"
 #include "host/SharedMemory.h"
 #include "host/wayland/WaylandConnection.h"
 #include "host/wayland/WaylandHandles.h"
@@ -61,10 +62,12 @@ class WaylandPixels final : public PixelBuffer {
 public:
     // `id` tells this buffer from every other one the host made, past or present.
     WaylandPixels(WaylandConnection& wayland, int width, int height, uint64_t id)
-        : buffers_(wayland), pool_(buffers_, width, height), id_(id) {}
+        : buffers_(wayland), pool_(buffers_, width, height), poller_(wayland.poller()), id_(id) {}
 
-    pixman_image_t* drawable() override { return pool_.drawable({0, 0, width(), height()}, Drawing::blend); }
+    pixman_image_t* drawable() override { return drawable({0, 0, width(), height()}, Drawing::blend); }
     pixman_image_t* drawable(const pixman_box32_t& area, Drawing drawing) override {
+        // Drawing never waits for the compositor, which the poller's waits are.
+        Poller::NoWaits noWaits(poller_);
         return pool_.drawable(area, drawing);
     }
     pixman_image_t* image() const override { return pool_.image(); }
@@ -98,6 +101,7 @@ private:
 
     ShmBuffers buffers_;
     BufferPool pool_;
+    Poller& poller_;
     uint64_t id_;
 };
 

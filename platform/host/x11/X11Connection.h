@@ -146,13 +146,6 @@ public:
     // `listener` hears what `ends` names from here on; null, nobody does.
     void listen(Refusal ends, Listener* listener) { listeners_[size_t(ends)] = listener; }
 
-    // Until `done()`, reads events and sets them aside, checking after every read (a server
-    // that sends other events all the while is no answer). The server may be slow, or stopped
-    // for ever: the wait is the poller's (Poller::waitUntil), which a quit signal ends. It
-    // lasts kPatienceRefreshes refreshes at most: false then, and the server is asked a
-    // question whose answer says it reads again (silent() until then).
-    template <typename Done>
-    bool patiently(Done done);
     Clock::duration patience() const { return patience_; }
     // Asks the server a question whose answer says it reads (silent() until then), unless one
     // is already unanswered.
@@ -257,23 +250,5 @@ private:
     mutable unsigned ping_ = 0;
     mutable std::optional<Instant> answered_;
 };
-
-// A drawing call whose pixels the server still holds waits for the server, but not for ever:
-// a server that keeps a mechanism silent (no IdleNotify, no completion) or stops altogether
-// gets kPatienceRefreshes refreshes, about a second, and then the frame goes on in fresh
-// memory, by a way that needs nothing of what stayed silent (X11Pixels). The poller ends the
-// process on a quit signal meanwhile.
-template <typename Done>
-bool X11Connection::patiently(Done done) {
-    // A flush may read too, while the socket takes no more.
-    const auto checked = [&] {
-        flush();
-        takeQueued();
-        return done();
-    };
-    if (poller_.waitUntil(checked, patienceFrom())) return true;
-    ranOut();
-    return false;
-}
 
 }  // namespace toolbox

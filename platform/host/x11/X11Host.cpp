@@ -126,9 +126,8 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
     auto& copies = ownPixels<X11PixelCopies>(source, "X11");
-    auto& pixels = copies.current();
     const pixman_box32_t screen{0, 0, width_, height_};
-    const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
+    const pixman_box32_t shown = intersection(screen, {x, y, x + copies.width(), y + copies.height()});
     // Kept, with its room, from one present to the next.
     parts_.clear();
     for (const auto& b : boxes)
@@ -140,12 +139,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         for (const auto& part : parts_) owed_.unite(Region::fromBox(part)), puts_->forget(part);
     };
     if (x_->silent()) return owe();
-    // Drawn aside while the server holds every copy: presented once it lets one go, and
+    // Drawn aside while the server holds every buffer: presented once it lets one go, and
     // never put meanwhile, as a put would come before the presents still waiting.
-    if (copies.drawnAside() && present_ && presents_->usable()) {
-        asideUntil_ = Clock::now() + x_->patience();
+    X11Pixels* latest = copies.latest();
+    if (!latest) {
+        if (present_ && presents_->usable()) asideUntil_ = Clock::now() + x_->patience();
         return owe();
     }
+    X11Pixels& pixels = *latest;
     // Back from drawing aside: the presents the server held then land at its next refreshes,
     // and one sent now for a refresh it has passed would go ahead of them and be painted over
     // by an older frame. The frames are owed until those have completed (within the patience).
@@ -184,13 +185,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
-    auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
+    X11Pixels* latest = ownPixels<X11PixelCopies>(source, "X11").latest();
     // Only where the pixels travel in the requests, and no present can be waiting for its
     // refresh (fills go at once, and would be painted over by an older frame's present).
-    // What is owed, what waits for the window's map, and a server that reads nothing go the
-    // way of every present.
-    if (present_ || pixels.segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
+    // What is owed, what waits for the window's map, a server that reads nothing and pixels
+    // drawn aside go the way of every present.
+    if (present_ || !latest || latest->segment() || changes.fills.empty() || x_->silent() || !owed_.empty() || !mapSeen_)
         return present(source, x, y, changes.boxes);
+    X11Pixels& pixels = *latest;
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + pixels.width(), y + pixels.height()});
     sortedFills_.clear();

@@ -10,9 +10,10 @@
 
 namespace toolbox {
 
-X11Pixels::X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height, Sharing sharing, uint8_t pixmapDepth, bool checked)
+X11Pixels::X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height,
+                     Sharing sharing, uint8_t pixmapDepth, bool checked)
     : x_(x), presents_(presents), puts_(puts), width_(width), height_(height), sharing_(sharing), pixmapDepth_(pixmapDepth),
-      size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4), checked_(checked) {
+      size_(size_t(std::max(width, 1)) * size_t(std::max(height, 1)) * 4) {
     if (!puts_.usable() && !presents_.usable()) sharing = Sharing::none;
     if (!presents_.usable()) pixmapDepth = 0;
     const Shared shared = sharing == Sharing::none ? Shared::refused : share(sharing, pixmapDepth != 0, checked);
@@ -83,8 +84,12 @@ X11Pixels::Shared X11Pixels::share(Sharing sharing, bool writable, bool checked)
         if (id < 0) return Shared::refused;
         memory_ = shmat(id, nullptr, 0);
         std::optional<XcbReply<xcb_generic_error_t>> error;
-        if (memory_ != reinterpret_cast<void*>(-1))
+        if (memory_ != reinterpret_cast<void*>(-1) && !checked) {
+            x_.refusalEnds(xcb_shm_attach(c, segment, uint32_t(id), readOnly).sequence, X11Connection::Refusal::sharedPut);
+            error.emplace(nullptr);
+        } else if (memory_ != reinterpret_cast<void*>(-1)) {
             error = x_.awaitCheck(xcb_shm_attach_checked(c, segment, uint32_t(id), readOnly));
+        }
         // Gone as soon as both sides let go of it, even if the process is killed.
         shmctl(id, IPC_RMID, nullptr);
         if (memory_ == reinterpret_cast<void*>(-1)) {
@@ -119,15 +124,14 @@ X11Pixels::~X11Pixels() {
         munmap(memory_, size_);
 }
 
-pixman_image_t* X11Pixels::drawable() {
-    const bool done = presents_.awaitIdle(pixmap_ ? lastPresent_ : 0) && puts_.awaitCompletion(segment_ ? lastPut_ : 0);
-    // Moved when the server may still read the memory, when it no longer takes the way the
-    // memory is shared, or when it takes again a way the memory went without.
+void X11Pixels::follow() {
+    // Moved when the server no longer takes the way the memory is shared, or when it takes
+    // again a way the memory went without.
     const bool refused = (pixmap_ && !presents_.usable()) || (segment_ && !pixmap_ && !puts_.usable());
     const bool backAgain = (!segment_ && sharing_ != Sharing::none && (puts_.usable() || presents_.usable())) ||
                            (!pixmap_ && pixmapDepth_ && presents_.usable());
-    if (!done || refused || backAgain) {
-        X11Pixels fresh(x_, presents_, puts_, width_, height_, sharing_, pixmapDepth_, checked_);
+    if (refused || backAgain) {
+        X11Pixels fresh(x_, presents_, puts_, width_, height_, sharing_, pixmapDepth_, false);
         pixman_image_composite32(PIXMAN_OP_SRC, image_.get(), nullptr, fresh.image_.get(), 0, 0, 0, 0, 0, 0, width_,
                                  height_);
         // `fresh` goes with the old memory, and the server's names for it.
@@ -143,7 +147,6 @@ pixman_image_t* X11Pixels::drawable() {
         std::swap(lastPresent_, fresh.lastPresent_);
         lastPut_ = lastPresent_ = 0;
     }
-    return image_.get();
 }
 
 }  // namespace toolbox

@@ -13,12 +13,6 @@ void X11PresentState::sent(uint32_t serial, uint32_t sequence) {
     x_.refusalEnds(sequence, X11Connection::Refusal::present);
 }
 
-bool X11PresentState::awaitIdle(uint32_t serial) {
-    if (x_.patiently([&] { return done(serial); })) return true;
-    silentFrom_ = serial;
-    return false;
-}
-
 bool X11PresentState::heard(const xcb_generic_event_t& event) {
     // A present that failed goes idle never; nothing after it is held back by it.
     if (event.response_type == 0 && event.full_sequence == last_.sequence) idle_ = last_.serial;

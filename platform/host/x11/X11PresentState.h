@@ -34,18 +34,16 @@ public:
     }
     // Whether the present of `serial` has gone idle, as far as the server has told.
     bool done(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
-    // Until the present of `serial` has gone idle, as X11Connection::patiently waits: false
-    // when it ran out, and Present is not used again until the server tells it went idle.
-    bool awaitIdle(uint32_t serial);
     // The present of `serial` has not gone idle within the patience, found without a wait:
-    // as when awaitIdle runs out.
+    // Present is not used again until the server tells it went idle, and the server is asked
+    // whether it reads.
     void overdue(uint32_t serial) {
         silentFrom_ = serial;
         x_.ask();
     }
     // Whether the frame path may present a pixmap over shared memory: not once the server
     // refused one of Present's requests or told a completion that makes no sense, nor while
-    // a wait for an IdleNotify ran out and the server has not told it since, nor while the
+    // an IdleNotify is overdue and the server has not told it since, nor while the
     // server is silent.
     bool usable() const { return !refused_ && int32_t(silentFrom_ - idle_) <= 0 && !x_.silent(); }
     // A completion that makes no sense (FrameClock::shown): the frames are put from now on.
@@ -58,7 +56,7 @@ private:
     X11Connection& x_;
     int opcode_ = -1;
     bool refused_ = false;
-    // The present whose IdleNotify a wait ran out for; 0 for none.
+    // The present whose IdleNotify was found overdue; 0 for none.
     uint32_t silentFrom_ = 0;
     uint32_t idle_ = 0;
     struct {

@@ -6,12 +6,6 @@ X11PutState::X11PutState(X11Connection& x) : x_(x) { x_.listen(X11Connection::Re
 
 X11PutState::~X11PutState() { x_.listen(X11Connection::Refusal::sharedPut, nullptr); }
 
-bool X11PutState::awaitCompletion(uint32_t sequence) {
-    if (x_.patiently([&] { return done(sequence); })) return true;
-    silentFrom_ = sequence;
-    return false;
-}
-
 bool X11PutState::heard(const xcb_generic_event_t& event) {
     // The server handles requests in order, and a put has read its pixels once it is done: any
     // event or error says the server is done with every request up to the one it names. (A

@@ -26,12 +26,16 @@ public:
     void setCompletionEvent(int code) { completion_ = code; }
     // Whether the put numbered `sequence` has completed, as far as the server has told.
     bool done(uint32_t sequence) const { return int32_t(sequence - completed_) <= 0; }
-    // Until the put numbered `sequence` has completed, as X11Connection::patiently waits:
-    // false when it ran out, and the puts are not used again until the server tells it.
-    bool awaitCompletion(uint32_t sequence);
+    // The put numbered `sequence` has not completed within the patience, found without a
+    // wait: the puts are not used again until the server tells it, and the server is asked
+    // whether it reads.
+    void overdue(uint32_t sequence) {
+        silentFrom_ = sequence;
+        x_.ask();
+    }
     // Whether the frame path may put from shared memory: not once the server refused one of
-    // MIT-SHM's requests, nor while a wait for a completion ran out and the server has not
-    // told it since, nor while the server is silent.
+    // MIT-SHM's requests, nor while a completion is overdue and the server has not told it
+    // since, nor while the server is silent.
     bool usable() const { return !refused_ && int32_t(silentFrom_ - completed_) <= 0 && !x_.silent(); }
 
     bool heard(const xcb_generic_event_t& event) override;
@@ -41,7 +45,7 @@ private:
     X11Connection& x_;
     int completion_ = -1;
     bool refused_ = false;
-    // The put whose completion a wait ran out for; 0 for none.
+    // The put whose completion was found overdue; 0 for none.
     uint32_t silentFrom_ = 0;
     uint32_t completed_ = 0;
 };
