@@ -61,6 +61,10 @@ public:
     int height() const { return height_; }
     // A buffer to draw into `area` of, as PixelBuffer::drawable.
     pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
+    // Fills `area` with `pixel`, as a drawing that replaces it (PixelBuffer::fill); a box
+    // the buffer drawn into lacks beside it, with the same rows or columns, that the latest
+    // pixels are known to be `pixel` in is filled in the same call.
+    void fill(const pixman_box32_t& area, uint32_t pixel);
     // The latest pixels, complete.
     pixman_image_t* image() const;
     // The buffer that holds them, to be handed to the display; null while the display holds
