@@ -134,6 +134,7 @@ void BufferPool::fill(const pixman_box32_t& area, uint32_t pixel) {
             if (!beside(b) || known_.over(b) != pixel) continue;
             const pixman_box32_t lacked = b;
             broughtUpToDate_.filled += areaOf(lacked);
+            broughtUpToDate_.joined += areaOf(lacked);
             part = hull(part, lacked);
             lacks.cut(lacked);
             joined = true;

@@ -79,9 +79,10 @@ public:
     // The latest pixels are each fill's pixel all over its box, as a present of them said: a
     // buffer that lacks a box inside one of them gets it by a fill.
     void presentedFills(std::span<const FilledBox> fills);
-    // The pixels reused buffers were brought up to date with so far: filled, and copied.
+    // The pixels reused buffers were brought up to date with so far: filled, and copied; of
+    // those filled, the ones filled along with a drawing's fill beside them.
     struct BroughtUpToDate {
-        uint64_t filled = 0, copied = 0;
+        uint64_t filled = 0, copied = 0, joined = 0;
     };
     BroughtUpToDate broughtUpToDate() const { return broughtUpToDate_; }
     // The buffers alive that the display reads.

@@ -276,17 +276,22 @@ TEST(BufferPool, AReusedBufferIsBroughtUpToDateWithTheBoxesChangedSince) {
 
 // Where a present told the colour of a box, a buffer that lacks a box inside it is filled with
 // that colour instead of copied; one only partly told, or drawn into after it was told, is
-// copied. Marked behind the pool's back as above.
+// copied. A fill beside a lacking box told its colour, with the same rows or columns, fills
+// that box too, in the same call; one of another colour or not quite beside it leaves the box
+// to be brought in on its own. Marked behind the pool's back as above.
 TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
     constexpr uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kWhite = 0xffffffffu, kMark = 0xff0000ffu;
-    const pixman_box32_t first{0, 0, 10, 10}, changed{20, 0, 30, 10}, inner{24, 2, 26, 8}, third{0, 30, 10, 40};
+    const pixman_box32_t first{0, 0, 10, 10}, changed{20, 0, 30, 10}, inner{24, 2, 26, 8};
     struct FillCase {
         const char* name;
         std::vector<FilledBox> told;
         // Drawn after the present told its fills, before the buffer was handed over.
         bool drawnAfter;
-        // The pixels the reused buffer is brought up to date with, filled and copied.
-        uint64_t filled, copied;
+        // The pixels the reused buffer is brought up to date with, filled and copied, and of
+        // those filled, the ones filled along with the next frame's fill of `box`.
+        uint64_t filled, copied, joined = 0;
+        pixman_box32_t box = {0, 30, 10, 40};
+        uint32_t colour = 0xffffffffu;
     };
     const std::vector<FillCase> cases{
         {"nothing told", {}, false, 0, 100},
@@ -294,13 +299,22 @@ TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
         {"a colour told of the box it lies in", {{{10, 0, 40, 10}, kGreen}}, false, 100, 0},
         {"a colour told of part of it", {{{20, 0, 25, 10}, kGreen}}, false, 0, 100},
         {"drawn into after it was told", {{changed, kGreen}}, true, 0, 100},
+        {"its colour filled on its right", {{changed, kGreen}}, false, 100, 0, 100, {30, 0, 40, 10}, kGreen},
+        {"its colour filled on its left", {{changed, kGreen}}, false, 100, 0, 100, {10, 0, 20, 10}, kGreen},
+        {"its colour filled below it", {{changed, kGreen}}, false, 100, 0, 100, {20, 10, 30, 25}, kGreen},
+        {"its colour beside it, told of a larger box", {{{10, 0, 40, 10}, kGreen}}, false, 100, 0, 100,
+         {30, 0, 40, 10}, kGreen},
+        {"another colour beside it", {{changed, kGreen}}, false, 100, 0, 0, {30, 0, 40, 10}, kWhite},
+        {"its colour beside it over fewer rows", {{changed, kGreen}}, false, 100, 0, 0, {30, 0, 40, 8}, kGreen},
+        {"its colour a column apart", {{changed, kGreen}}, false, 100, 0, 0, {31, 0, 40, 10}, kGreen},
+        {"its colour beside it, nothing told", {}, false, 0, 100, 0, {30, 0, 40, 10}, kGreen},
     };
     for (const auto& c : cases) {
         FakeDisplay display(Releases::atOnce);
         BufferPool pool(display, kWidth, kHeight);
         PixmanImage expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0));
         const auto draw = [&](const pixman_box32_t& box, uint32_t colour) {
-            fill(pool.drawable(box, PixelBuffer::Drawing::replace), box, colour);
+            pool.fill(box, colour);
             fill(expected.get(), box, colour);
         };
         const auto handOver = [&](const pixman_box32_t& box) {
@@ -318,17 +332,18 @@ TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
         ASSERT_TRUE(reused->writable()) << c.name;
         fill(reused->image(), {0, 0, kWidth, kHeight}, kMark);
         const auto before = pool.broughtUpToDate();
-        draw(third, kWhite);
-        ASSERT_EQ(handOver(third), reused) << c.name;
+        draw(c.box, c.colour);
+        ASSERT_EQ(handOver(c.box), reused) << c.name;
         EXPECT_EQ(pool.broughtUpToDate().filled - before.filled, c.filled) << c.name;
         EXPECT_EQ(pool.broughtUpToDate().copied - before.copied, c.copied) << c.name;
+        EXPECT_EQ(pool.broughtUpToDate().joined - before.joined, c.joined) << c.name;
         const auto pixels = reused->pixels();
         const auto* want = pixman_image_get_data(expected.get());
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const auto inside = [&](const pixman_box32_t& b) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; };
                 const size_t at = size_t(y * kWidth + x);
-                ASSERT_EQ(pixels[at], inside(third) || inside(changed) ? want[at] : kMark)
+                ASSERT_EQ(pixels[at], inside(c.box) || inside(changed) ? want[at] : kMark)
                     << c.name << " at " << x << "," << y;
             }
     }
