@@ -130,7 +130,8 @@ public:
     // Polls once until the deadline (none: no bound), reading and dispatching what the
     // compositor sends meanwhile. `heldOver`: nothing the compositor may send needs an answer
     // before the deadline, so its messages do not end the wait but are read as it ends, all
-    // of them in the wake-up that ends it anyway (only the connection's end cuts it short).
+    // of them in the wake-up that ends it anyway (a quit signal or the connection's end still
+    // cut it short).
     void wait(std::optional<Instant> deadline, bool heldOver = false);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within start-up's patience

@@ -88,8 +88,9 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         // Where no input can come and no frame waits for the compositor, what it sends (the
         // buffers' releases, the presentation feedback, a configure, a ping) can wait for the
         // wake-up that ends this wait, the next frame's, if that comes soon: the process then
-        // wakes once a frame rather than for each message. A wait that does not sleep reads
-        // only what the poll finds there, as before.
+        // wakes once a frame rather than for each message. A wait that would not sleep watches
+        // the socket: reading it regardless would cost a read each turn of a loop that never
+        // sleeps.
         const bool heldOver = wake && *wake > now && *wake - now <= kLongestHeldOver && !window_->holdsFrame() &&
                               !(seat_ && seat_->mayDeliver());
         wayland_->wait(wake, heldOver);
