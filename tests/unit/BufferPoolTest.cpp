@@ -132,7 +132,9 @@ void fill(pixman_image_t* image, const pixman_box32_t& box, uint32_t argb) {
 }
 
 // One frame as the animation draws it: its band black where the last one was, its bar in a
-// colour of the frame, a box that blends (read-modify-write) beside it.
+// colour of the frame, a box that blends (read-modify-write) beside it; and, in rows of its
+// own, a white bar moving on by a strip a frame, filled as the surface fills it (the strip it
+// leaves black, the one it takes white) and told as fills.
 struct Frame {
     pixman_box32_t erased, bar, blended;
     uint32_t colour;
@@ -169,6 +171,19 @@ struct PoolRun {
         const pixman_box32_t part{f.blended.x1 + n % 7, row, f.blended.x2, row + 1};
         fill(pool.drawable(f.blended, PixelBuffer::Drawing::blend), part, f.colour ^ 0x00ffffffu);
         fill(expected.get(), part, f.colour ^ 0x00ffffffu);
+        const auto barAt = [](int k) { return k < 0 ? -100 : k * 3 % (kWidth - 12); };
+        const int was = barAt(n - 1), now = barAt(n);
+        std::vector<FilledBox> told;
+        if (was >= 0 && now > was) {
+            told = {{{was, 32, now, 40}, 0xff000000u}, {{was + 8, 32, now + 8, 40}, 0xffffffffu}};
+        } else {
+            if (was >= 0) told.push_back({{was, 32, was + 8, 40}, 0xff000000u});
+            told.push_back({{now, 32, now + 8, 40}, 0xffffffffu});
+        }
+        for (const auto& t : told) {
+            pool.fill(t.box, t.pixel);
+            fill(expected.get(), t.box, t.pixel);
+        }
         const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
         mostAlive = std::max(mostAlive, display.alive());
         if (!latest) {
@@ -177,7 +192,10 @@ struct PoolRun {
             return display.writtenWhileHeld();
         }
         display.handOver(latest);
-        pool.presentedWhole(std::vector<pixman_box32_t>{f.erased, f.blended});
+        std::vector<pixman_box32_t> changed{f.erased, f.blended};
+        for (const auto& t : told) changed.push_back(t.box);
+        pool.presentedWhole(changed);
+        pool.presentedFills(told);
         mostAlive = std::max(mostAlive, display.alive());
         display.frameGoesBy();
         if (std::memcmp(pixman_image_get_data(latest->image()), pixman_image_get_data(expected.get()),
