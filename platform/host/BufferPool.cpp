@@ -119,6 +119,36 @@ pixman_image_t* BufferPool::drawable(const pixman_box32_t& area, PixelBuffer::Dr
     return current.buffer->image();
 }
 
+void BufferPool::fill(const pixman_box32_t& area, uint32_t pixel) {
+    pixman_image_t* image = drawable(area, PixelBuffer::Drawing::replace);
+    pixman_box32_t part = intersection(area, {0, 0, width_, height_});
+    if (isEmpty(part)) return;
+    // A frame's strips lie beside the last frame's, which the buffer taken back into use
+    // lacks: each pair in one fill writes its rows once, twice as long, rather than twice.
+    // A lacking box only beside the drawing still holds what the latest pixels are known to
+    // be there: the drawing cut nothing of it.
+    Boxes& lacks = copies_[current_].lacks;
+    const auto beside = [&](const pixman_box32_t& b) {
+        return (b.y1 == part.y1 && b.y2 == part.y2 && (b.x2 == part.x1 || b.x1 == part.x2)) ||
+               (b.x1 == part.x1 && b.x2 == part.x2 && (b.y2 == part.y1 || b.y1 == part.y2));
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (const auto& b : lacks.all()) {
+            if (!beside(b) || known_.over(b) != pixel) continue;
+            const pixman_box32_t lacked = b;
+            broughtUpToDate_.filled += areaOf(lacked);
+            broughtUpToDate_.joined += areaOf(lacked);
+            part = hull(part, lacked);
+            lacks.cut(lacked);
+            joined = true;
+            break;
+        }
+    }
+    pixman_fill(pixman_image_get_data(image), pixman_image_get_stride(image) / 4, 32, part.x1, part.y1,
+                part.x2 - part.x1, part.y2 - part.y1, pixel);
+}
+
 pixman_image_t* BufferPool::image() const {
     completeCurrent();
     return copies_[current_].buffer->image();

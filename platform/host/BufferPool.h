@@ -88,6 +88,10 @@ public:
     int height() const { return height_; }
     // A buffer to draw into `area` of, as PixelBuffer::drawable.
     pixman_image_t* drawable(const pixman_box32_t& area, PixelBuffer::Drawing drawing);
+    // Fills `area` with `pixel`, as a drawing that replaces it (PixelBuffer::fill); a box
+    // the buffer drawn into lacks beside it, with the same rows or columns, that the latest
+    // pixels are known to be `pixel` in is filled in the same call.
+    void fill(const pixman_box32_t& area, uint32_t pixel);
     // The latest pixels, complete.
     pixman_image_t* image() const;
     // The buffer that holds them, to be handed to the display; null while the display holds
@@ -102,9 +106,10 @@ public:
     // The latest pixels are each fill's pixel all over its box, as a present of them said: a
     // buffer that lacks a box inside one of them gets it by a fill.
     void presentedFills(std::span<const FilledBox> fills);
-    // The pixels reused buffers were brought up to date with so far: filled, and copied.
+    // The pixels reused buffers were brought up to date with so far: filled, and copied; of
+    // those filled, the ones filled along with a drawing's fill beside them.
     struct BroughtUpToDate {
-        uint64_t filled = 0, copied = 0;
+        uint64_t filled = 0, copied = 0, joined = 0;
     };
     BroughtUpToDate broughtUpToDate() const { return broughtUpToDate_; }
     // The buffers alive that the display reads.

@@ -5,6 +5,7 @@
 
 #include <pixman.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -35,6 +36,14 @@ public:
     }
     // The pixels as they are, to read or copy from.
     virtual pixman_image_t* image() const = 0;
+    // Sets every pixel of `area` to `pixel`: a drawing that replaces it. A host that keeps
+    // more than one copy may fill what the copy drawn into lacks of that colour beside it in
+    // the same call, which writes the same pixels in fewer, longer rows.
+    virtual void fill(const pixman_box32_t& area, uint32_t pixel) {
+        pixman_image_t* target = drawable(area, Drawing::replace);
+        pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, area.x1, area.y1,
+                    area.x2 - area.x1, area.y2 - area.y1, pixel);
+    }
 };
 
 // Makes pixel buffers, x8r8g8b8, `width` x `height`, of fresh memory: every byte zero, so

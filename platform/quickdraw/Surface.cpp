@@ -122,11 +122,7 @@ void Surface::settle() {
     waiting_.clear();
 }
 
-void Surface::write(const pixman_box32_t& part, uint32_t pixel) {
-    pixman_image_t* target = buffer_->drawable(part, PixelBuffer::Drawing::replace);
-    pixman_fill(pixman_image_get_data(target), pixman_image_get_stride(target) / 4, 32, part.x1, part.y1,
-                part.x2 - part.x1, part.y2 - part.y1, pixel);
-}
+void Surface::write(const pixman_box32_t& part, uint32_t pixel) { buffer_->fill(part, pixel); }
 
 void Surface::localPieces(std::span<const pixman_box32_t> area, int x, int y) {
     pieces_.clear();

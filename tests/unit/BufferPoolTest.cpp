@@ -163,7 +163,9 @@ void fill(pixman_image_t* image, const pixman_box32_t& box, uint32_t argb) {
 }
 
 // One frame as the animation draws it: its band black where the last one was, its bar in a
-// colour of the frame, a box that blends (read-modify-write) beside it.
+// colour of the frame, a box that blends (read-modify-write) beside it; and, in rows of its
+// own, a white bar moving on by a strip a frame, filled as the surface fills it (the strip it
+// leaves black, the one it takes white) and told as fills.
 struct Frame {
     pixman_box32_t erased, bar, blended;
     uint32_t colour;
@@ -200,6 +202,19 @@ struct PoolRun {
         const pixman_box32_t part{f.blended.x1 + n % 7, row, f.blended.x2, row + 1};
         fill(pool.drawable(f.blended, PixelBuffer::Drawing::blend), part, f.colour ^ 0x00ffffffu);
         fill(expected.get(), part, f.colour ^ 0x00ffffffu);
+        const auto barAt = [](int k) { return k < 0 ? -100 : k * 3 % (kWidth - 12); };
+        const int was = barAt(n - 1), now = barAt(n);
+        std::vector<FilledBox> told;
+        if (was >= 0 && now > was) {
+            told = {{{was, 32, now, 40}, 0xff000000u}, {{was + 8, 32, now + 8, 40}, 0xffffffffu}};
+        } else {
+            if (was >= 0) told.push_back({{was, 32, was + 8, 40}, 0xff000000u});
+            told.push_back({{now, 32, now + 8, 40}, 0xffffffffu});
+        }
+        for (const auto& t : told) {
+            pool.fill(t.box, t.pixel);
+            fill(expected.get(), t.box, t.pixel);
+        }
         const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
         mostAlive = std::max(mostAlive, display.alive());
         if (!latest) {
@@ -208,7 +223,10 @@ struct PoolRun {
             return display.writtenWhileHeld();
         }
         display.handOver(latest);
-        pool.presentedWhole(std::vector<pixman_box32_t>{f.erased, f.blended});
+        std::vector<pixman_box32_t> changed{f.erased, f.blended};
+        for (const auto& t : told) changed.push_back(t.box);
+        pool.presentedWhole(changed);
+        pool.presentedFills(told);
         mostAlive = std::max(mostAlive, display.alive());
         display.frameGoesBy();
         if (std::memcmp(pixman_image_get_data(latest->image()), pixman_image_get_data(expected.get()),
@@ -361,17 +379,22 @@ TEST(BufferPool, AReusedBufferIsBroughtUpToDateWithTheBoxesChangedSince) {
 
 // Where a present told the colour of a box, a buffer that lacks a box inside it is filled with
 // that colour instead of copied; one only partly told, or drawn into after it was told, is
-// copied. Marked behind the pool's back as above.
+// copied. A fill beside a lacking box told its colour, with the same rows or columns, fills
+// that box too, in the same call; one of another colour or not quite beside it leaves the box
+// to be brought in on its own. Marked behind the pool's back as above.
 TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
     constexpr uint32_t kRed = 0xffff0000u, kGreen = 0xff00ff00u, kWhite = 0xffffffffu, kMark = 0xff0000ffu;
-    const pixman_box32_t first{0, 0, 10, 10}, changed{20, 0, 30, 10}, inner{24, 2, 26, 8}, third{0, 30, 10, 40};
+    const pixman_box32_t first{0, 0, 10, 10}, changed{20, 0, 30, 10}, inner{24, 2, 26, 8};
     struct FillCase {
         const char* name;
         std::vector<FilledBox> told;
         // Drawn after the present told its fills, before the buffer was handed over.
         bool drawnAfter;
-        // The pixels the reused buffer is brought up to date with, filled and copied.
-        uint64_t filled, copied;
+        // The pixels the reused buffer is brought up to date with, filled and copied, and of
+        // those filled, the ones filled along with the next frame's fill of `box`.
+        uint64_t filled, copied, joined = 0;
+        pixman_box32_t box = {0, 30, 10, 40};
+        uint32_t colour = 0xffffffffu;
     };
     const std::vector<FillCase> cases{
         {"nothing told", {}, false, 0, 100},
@@ -379,13 +402,22 @@ TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
         {"a colour told of the box it lies in", {{{10, 0, 40, 10}, kGreen}}, false, 100, 0},
         {"a colour told of part of it", {{{20, 0, 25, 10}, kGreen}}, false, 0, 100},
         {"drawn into after it was told", {{changed, kGreen}}, true, 0, 100},
+        {"its colour filled on its right", {{changed, kGreen}}, false, 100, 0, 100, {30, 0, 40, 10}, kGreen},
+        {"its colour filled on its left", {{changed, kGreen}}, false, 100, 0, 100, {10, 0, 20, 10}, kGreen},
+        {"its colour filled below it", {{changed, kGreen}}, false, 100, 0, 100, {20, 10, 30, 25}, kGreen},
+        {"its colour beside it, told of a larger box", {{{10, 0, 40, 10}, kGreen}}, false, 100, 0, 100,
+         {30, 0, 40, 10}, kGreen},
+        {"another colour beside it", {{changed, kGreen}}, false, 100, 0, 0, {30, 0, 40, 10}, kWhite},
+        {"its colour beside it over fewer rows", {{changed, kGreen}}, false, 100, 0, 0, {30, 0, 40, 8}, kGreen},
+        {"its colour a column apart", {{changed, kGreen}}, false, 100, 0, 0, {31, 0, 40, 10}, kGreen},
+        {"its colour beside it, nothing told", {}, false, 0, 100, 0, {30, 0, 40, 10}, kGreen},
     };
     for (const auto& c : cases) {
         FakeDisplay display(Releases::atOnce);
         BufferPool pool(display, kWidth, kHeight);
         PixmanImage expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0));
         const auto draw = [&](const pixman_box32_t& box, uint32_t colour) {
-            fill(pool.drawable(box, PixelBuffer::Drawing::replace), box, colour);
+            pool.fill(box, colour);
             fill(expected.get(), box, colour);
         };
         const auto handOver = [&](const pixman_box32_t& box) {
@@ -403,17 +435,18 @@ TEST(BufferPool, AReusedBufferIsFilledWhereAPresentToldTheColour) {
         ASSERT_TRUE(reused->writable()) << c.name;
         fill(reused->image(), {0, 0, kWidth, kHeight}, kMark);
         const auto before = pool.broughtUpToDate();
-        draw(third, kWhite);
-        ASSERT_EQ(handOver(third), reused) << c.name;
+        draw(c.box, c.colour);
+        ASSERT_EQ(handOver(c.box), reused) << c.name;
         EXPECT_EQ(pool.broughtUpToDate().filled - before.filled, c.filled) << c.name;
         EXPECT_EQ(pool.broughtUpToDate().copied - before.copied, c.copied) << c.name;
+        EXPECT_EQ(pool.broughtUpToDate().joined - before.joined, c.joined) << c.name;
         const auto pixels = reused->pixels();
         const auto* want = pixman_image_get_data(expected.get());
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const auto inside = [&](const pixman_box32_t& b) { return x >= b.x1 && x < b.x2 && y >= b.y1 && y < b.y2; };
                 const size_t at = size_t(y * kWidth + x);
-                ASSERT_EQ(pixels[at], inside(third) || inside(changed) ? want[at] : kMark)
+                ASSERT_EQ(pixels[at], inside(c.box) || inside(changed) ? want[at] : kMark)
                     << c.name << " at " << x << "," << y;
             }
     }

@@ -196,13 +196,15 @@ pollfd WaylandConnection::prepare() {
         broken_ = true;
         return {-1, 0, POLLIN};
     }
-    return {wl_display_get_fd(display_), short(POLLIN | (pending ? POLLOUT : 0)), queued};
+    // Held over, the socket is still polled for its end (POLLHUP and POLLERR come unasked).
+    return {wl_display_get_fd(display_), short((heldOver_ ? 0 : POLLIN) | (pending ? POLLOUT : 0)), queued};
 }
 
 void WaylandConnection::finish(short revents) {
     if (!reading_) return;
     reading_ = false;
-    if (revents & (POLLIN | POLLHUP | POLLERR)) {
+    // A read of an empty socket finds nothing (libwayland reads without blocking).
+    if (heldOver_ || (revents & (POLLIN | POLLHUP | POLLERR))) {
         if (wl_display_read_events(display_) < 0) broken_ = true;
     } else {
         wl_display_cancel_read(display_);
@@ -220,8 +222,10 @@ bool WaylandConnection::dispatch() {
     return true;
 }
 
-void WaylandConnection::wait(std::optional<Instant> deadline) {
+void WaylandConnection::wait(std::optional<Instant> deadline, bool heldOver) {
+    heldOver_ = heldOver;
     poller_.poll(deadline);
+    heldOver_ = false;
     if (broken_) fail();
 }
 

@@ -130,8 +130,11 @@ public:
     void flush();
     using Instant = std::chrono::steady_clock::time_point;
     // Polls once until the deadline (none: no bound), reading and dispatching what the
-    // compositor sends meanwhile.
-    void wait(std::optional<Instant> deadline);
+    // compositor sends meanwhile. `heldOver`: nothing the compositor may send needs an answer
+    // before the deadline, so its messages do not end the wait but are read as it ends, all
+    // of them in the wake-up that ends it anyway (a quit signal or the connection's end still
+    // cut it short).
+    void wait(std::optional<Instant> deadline, bool heldOver = false);
     // Waits until the compositor has handled every request sent so far, and dispatches what it
     // sent meanwhile. False when it has not answered within start-up's patience
     // (kStartupPatience), or the connection broke.
@@ -167,6 +170,8 @@ private:
     std::string where_;
     // Between prepare_read and read_events or cancel_read.
     bool reading_ = false;
+    // This wait's messages are read as it ends, not watched for.
+    bool heldOver_ = false;
     bool broken_ = false;
     uint64_t heard_ = 0;
     Poller::Watch watch_;

@@ -85,7 +85,15 @@ std::optional<HostInput> WaylandHost::waitInput(std::optional<Instant> deadline)
         std::optional<Instant> wake = deadline;
         if (const auto repeat = seat_ ? seat_->repeatDue() : std::nullopt)
             wake = wake ? std::min(*wake, *repeat) : *repeat;
-        wayland_->wait(wake);
+        // Where no input can come and no frame waits for the compositor, what it sends (the
+        // buffers' releases, the presentation feedback, a configure, a ping) can wait for the
+        // wake-up that ends this wait, the next frame's, if that comes soon: the process then
+        // wakes once a frame rather than for each message. A wait that would not sleep watches
+        // the socket: reading it regardless would cost a read each turn of a loop that never
+        // sleeps.
+        const bool heldOver = wake && *wake > now && *wake - now <= kLongestHeldOver && !window_->holdsFrame() &&
+                              !(seat_ && seat_->mayDeliver());
+        wayland_->wait(wake, heldOver);
         waited = true;
     }
 }

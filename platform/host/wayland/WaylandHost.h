@@ -4,6 +4,7 @@
 // keys through xkbcommon.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -43,6 +44,9 @@ private:
     WaylandHost(std::unique_ptr<Poller> poller, std::unique_ptr<WaylandConnection> wayland)
         : poller_(std::move(poller)), wayland_(std::move(wayland)) {}
     bool start(const StartOptions& options, std::string& cause);
+    // The longest a wait leaves the compositor's messages unread: two frames of the animation,
+    // far less than a compositor gives a ping's answer or a configure's.
+    static constexpr std::chrono::milliseconds kLongestHeldOver{100};
 
     // Declared first, so that they go last, after every object made on them.
     std::unique_ptr<Poller> poller_;

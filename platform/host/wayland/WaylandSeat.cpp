@@ -68,12 +68,15 @@ void WaylandKeyboard::keymap(void* data, wl_keyboard*, uint32_t format, int32_t 
     close(fd);
 }
 
-void WaylandKeyboard::enter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
+void WaylandKeyboard::enter(void* data, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {
     // The keys already down were pressed elsewhere: they are not pressed here now.
+    static_cast<WaylandKeyboard*>(data)->focused_ = true;
 }
 
 void WaylandKeyboard::leave(void* data, wl_keyboard*, uint32_t, wl_surface*) {
-    static_cast<WaylandKeyboard*>(data)->repeating_.reset();
+    auto& k = *static_cast<WaylandKeyboard*>(data);
+    k.repeating_.reset();
+    k.focused_ = false;
 }
 
 void WaylandKeyboard::key(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {

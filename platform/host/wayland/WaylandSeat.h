@@ -25,6 +25,8 @@ public:
     std::optional<Instant> repeatDue() const;
     // Queues the repeat due by `now`, if one is.
     void repeat(Instant now);
+    // The surface has the keyboard's focus: keys may come.
+    bool focused() const { return focused_; }
 
 private:
     static void keymap(void* keyboard, wl_keyboard*, uint32_t format, int32_t fd, uint32_t size);
@@ -43,6 +45,7 @@ private:
     int32_t rate_ = 25, delay_ = 600;
     std::optional<xkb_keycode_t> repeating_;
     bool keymapRefused_ = false;
+    bool focused_ = false;
     Instant nextRepeat_{};
 };
 
@@ -58,6 +61,8 @@ public:
     // compositor shows, as we set none of our own; a cursor hidden while the pointer is over
     // the surface comes back when the pointer next enters it.
     void setCursorVisible(bool visible);
+    // The pointer is over the surface: its motion and buttons may come.
+    bool inside() const { return inside_; }
 
 private:
     static void enter(void* pointer, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t x, wl_fixed_t y);
@@ -87,6 +92,9 @@ public:
         if (keyboard_) keyboard_->repeat(now);
     }
     void setCursorVisible(bool visible);
+    // Input may come for the surface: it has the keyboard's focus, or the pointer is over it.
+    // A device gives none before its enter, which tells of the focus it brings.
+    bool mayDeliver() const { return (keyboard_ && keyboard_->focused()) || (pointer_ && pointer_->inside()); }
 
 private:
     static void capabilities(void* seat, wl_seat*, uint32_t capabilities);

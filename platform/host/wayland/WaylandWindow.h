@@ -57,6 +57,7 @@ public:
     void committing(Instant moment);
     // Keeps the frame that ready() refused, to be committed once the compositor is done.
     void hold() { holding_ = true; }
+    bool holding() const { return holding_; }
 
 private:
     static void frameDone(void* feedback, wl_callback*, uint32_t);
@@ -159,6 +160,9 @@ public:
     // coordinates); commits when the frame clock says the compositor is ready for a frame,
     // else once it is.
     void show(const std::shared_ptr<ShmBuffer>& buffer, std::span<const pixman_box32_t> damage);
+    // A frame waits for the compositor to be done with the one before: the compositor's word
+    // is wanted as soon as it comes.
+    bool holdsFrame() const { return feedback_->holding(); }
 
 private:
     WaylandWindow(WaylandConnection& wayland, std::deque<HostInput>& inputs) : wayland_(wayland), inputs_(inputs) {}
