@@ -184,6 +184,8 @@ struct PoolRun {
     size_t mostAlive = 0;
     // Frames not handed over: the display held every buffer.
     int skipped = 0;
+    // What changed since the last frame handed over.
+    std::vector<pixman_box32_t> owed;
     explicit PoolRun(Releases releases, BufferPool::Limits limits = {}, int heldFor = 0, bool letsGoWhenTold = false)
         : frames(0), display(releases, heldFor, letsGoWhenTold), pool(display, kWidth, kHeight, limits),
           expected(pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, nullptr, 0)) {}
@@ -215,6 +217,9 @@ struct PoolRun {
             pool.fill(t.box, t.pixel);
             fill(expected.get(), t.box, t.pixel);
         }
+        // A skipped frame's boxes are owed, as the hosts owe them: the next present tells them.
+        owed.insert(owed.end(), {f.erased, f.blended});
+        for (const auto& t : told) owed.push_back(t.box);
         const auto latest = std::static_pointer_cast<FakeBuffer>(pool.latest());
         mostAlive = std::max(mostAlive, display.alive());
         if (!latest) {
@@ -223,9 +228,8 @@ struct PoolRun {
             return display.writtenWhileHeld();
         }
         display.handOver(latest);
-        std::vector<pixman_box32_t> changed{f.erased, f.blended};
-        for (const auto& t : told) changed.push_back(t.box);
-        pool.presentedWhole(changed);
+        pool.presentedWhole(owed);
+        owed.clear();
         pool.presentedFills(told);
         mostAlive = std::max(mostAlive, display.alive());
         display.frameGoesBy();
