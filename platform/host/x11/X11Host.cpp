@@ -85,6 +85,13 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     // The screen saver that handed its window over is the one that would be held off.
     if (own) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
     x_->flush();
+    if (own) {
+        // A window manager places the window and maps it a few milliseconds after it was made,
+        // and the frames presented before then would be lost. Waited for here, the last of
+        // start-up, and not by the first frame: presenting never waits.
+        x_->awaitMapped(window_->id(), kMapPatience);
+        mapSeen_ = true;
+    }
     return true;
 }
 
@@ -125,6 +132,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    const Poller::NoWaits presenting(poller_);
     auto& copies = ownPixels<X11PixelCopies>(source, "X11");
     auto& pixels = copies.current();
     const pixman_box32_t screen{0, 0, width_, height_};
@@ -159,12 +167,6 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         owed_.subtract(Region::fromBox(shown));
     }
     if (parts_.empty()) return;
-    if (!mapSeen_) {
-        // Once, before the first frame: a window manager places the window and maps it a few
-        // milliseconds after it was made, and the frames presented before then would be lost.
-        x_->awaitMapped(window_->id(), std::chrono::milliseconds(200));
-        mapSeen_ = true;
-    }
     if (pixels.pixmap() && present_ && presents_->usable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
@@ -184,6 +186,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    const Poller::NoWaits presenting(poller_);
     auto& pixels = ownPixels<X11PixelCopies>(source, "X11").current();
     // Only where the pixels travel in the requests, and no present can be waiting for its
     // refresh (fills go at once, and would be painted over by an older frame's present).
@@ -225,6 +228,7 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
 }
 
 void X11Host::beginFrame(Instant moment) {
+    const Poller::NoWaits framing(poller_);
     // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
     frame_ = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
     // What the server said of the frames before, read now, when it is needed: the pixmap's
@@ -242,6 +246,8 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
+        if (present_)
+            if (const auto lost = present_->exposed()) return exposure(*lost);
         if (poller_.takeQuit()) return QuitRequest{};
         // Acted on only once what had come was read, and once a refresh at most: a storm of
         // them is one change, to the latest state.
@@ -284,13 +290,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         // Mapping the window exposes all of it, before anything or after the first present
         // (which may be waiting for its refresh): the window shows its background there,
         // as the core knows, or is shown again by what follows.
-        if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
-            return std::nullopt;
-        // The server painted the background there, over whatever it was sent.
-        puts_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
-        // Every point the lost pixels touch.
-        const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
-        return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
+        if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0) return std::nullopt;
+        const pixman_box32_t box{e.x, e.y, e.x + e.width, e.y + e.height};
+        if (present_ && present_->judge(box) != X11Present::Exposed::lost) return std::nullopt;
+        return exposure(box);
     }
     // The size and the end of the window are the server's word: any client may send these
     // (SendEvent), and a window manager sends them of a window it moved, with the size it
@@ -355,6 +358,14 @@ std::optional<HostInput> X11Host::followTold() {
     }
     if (!changed) return std::nullopt;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
+}
+
+HostInput X11Host::exposure(const pixman_box32_t& box) {
+    // The server painted the background there, over whatever it was sent.
+    puts_->forget(box);
+    // Every point the lost pixels touch.
+    const auto lost = scale_.toPoints(box);
+    return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
 }
 
 bool X11Host::windowThere() {
