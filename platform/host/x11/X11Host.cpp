@@ -161,6 +161,14 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         if (present_ && presents_->usable() && present_->queued() && Clock::now() < *asideUntil_) return owe();
         asideUntil_.reset();
     }
+    // Frames were put while presents still waited for their refreshes (Present given up, or
+    // pixels made without a pixmap meanwhile): those landed over the puts with older frames.
+    // Once they have all completed, the window goes whole again.
+    if (putOverPresents_ && (!present_ || present_->completed(*putOverPresents_))) {
+        owed_.unite(Region::fromBox(screen));
+        puts_->forget(screen);
+        putOverPresents_.reset();
+    }
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
@@ -173,10 +181,12 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         if (!sequence) return owe();
         if (whole || !presented_) wholePut_ = *sequence;
         x_->setRefreshInterval(present_->interval());
-    } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
-        wholePut_ = *whole;
-    } else if (puts_->cutShort()) {
-        return owe();
+    } else {
+        if (present_ && present_->queued()) putOverPresents_ = present_->lastSerial();
+        if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_))
+            wholePut_ = *whole;
+        else if (puts_->cutShort())
+            return owe();
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())

@@ -105,6 +105,8 @@ private:
     bool canPresent_ = false;
     // Set while drawing went aside, and until the presents the server held then have completed.
     std::optional<Instant> asideUntil_;
+    // The last present sent before a frame was put while it still waited for its refresh.
+    std::optional<uint32_t> putOverPresents_;
     bool mapSeen_ = false;
     static constexpr Clock::duration kMapPatience = std::chrono::milliseconds(200);
     // Told by the server and not acted on yet: only the latest state counts.

@@ -68,6 +68,9 @@ public:
     void holdEvents(bool hold) { hold_ = hold; }
     // A present sent has not completed yet.
     bool queued() const { return int32_t(serial_ - completed_) > 0; }
+    // The serial of the last present sent, and whether the present of `serial` has completed.
+    uint32_t lastSerial() const { return serial_; }
+    bool completed(uint32_t serial) const { return int32_t(serial - completed_) <= 0; }
     // The display's refresh interval in microseconds, as the completions tell it.
     FrameClock::Micros interval() const { return clock_.interval(); }
     // True when `event` was one of Present's, now taken note of. A completion that makes no
