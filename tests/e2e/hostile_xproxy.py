@@ -312,6 +312,41 @@ class Misname(Rule):
         return data
 
 
+class LatePresents(Rule):
+    """Every PresentPixmap aimed at a refresh (its target MSC, at 48, not 0) is aimed `refreshes`
+    later: the server holds each that much longer in its queue, all in the order they came."""
+
+    def __init__(self, refreshes):
+        super().__init__()
+        self.refreshes = refreshes
+
+    def request(self, proxy, data):
+        if proxy.is_request(data, "Present", PRESENT_PIXMAP):
+            target = struct.unpack_from("<Q", data, 48)[0]
+            if target:
+                self.n += 1
+                put(data, 48, "<Q", target + self.refreshes)
+        return data
+
+
+class NonsenseCompletion(Rule):
+    """The `at`-th CompleteNotify (from 0) tells a UST of 0, which ends the client's use of
+    Present; the others pass as they are. Prints "given up" to stdout as it goes."""
+
+    def __init__(self, at):
+        super().__init__()
+        self.at, self.seen = at, 0
+
+    def event(self, proxy, data):
+        if proxy.is_generic_event(data, "Present", PRESENT_COMPLETE_NOTIFY):
+            if self.seen == self.at:
+                self.n += 1
+                put(data, 24, "<Q", 0)
+                print("given up", flush=True)
+            self.seen += 1
+        return data
+
+
 class PresentsAfterError(Rule):
     """Alters nothing: counts the PresentPixmap requests that come after the first error the
     client was sent."""
@@ -401,6 +436,9 @@ CASES = {
                                                         "Present"), PresentsAfterError()]),
     "present-error-naming-core": ("bars", [FailRequest("Present", PRESENT_PIXMAP, 4),
                                            Misname("Present", PRESENT_PIXMAP, X_CREATE_WINDOW)]),
+    # Present given up while the server still holds presents for later refreshes, five frames'
+    # worth (test_present_given_up.sh).
+    "given-up-while-queued": ("given-up", [LatePresents(15), NonsenseCompletion(60)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
     # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and

@@ -62,8 +62,9 @@ run_case() {
 # HOSTILE_CASE=NAME runs that case alone.
 while read -r name expected; do
     [ -z "${HOSTILE_CASE:-}" ] || [ "$name" = "$HOSTILE_CASE" ] || continue
-    # of their own tests: test_slow_link.sh, test_host_contract.sh's held_buffers.
-    [ "$expected" != slow ] && [ "$expected" != held ] || continue
+    # of their own tests: test_slow_link.sh, test_host_contract.sh's held_buffers,
+    # test_present_given_up.sh.
+    [ "$expected" != slow ] && [ "$expected" != held ] && [ "$expected" != given-up ] || continue
     run_case "$name" "$expected"
 done < <(python3 "$E2E_DIR/hostile_xproxy.py" --list)
 echo "PASS: every hostile server case"

@@ -3,8 +3,13 @@
 # its frames go: presented (Present over shared memory), put from shared memory, put with their
 # pixels (no MIT-SHM: the socket fills within a few seconds), or over TCP. Signalled both inside the
 # frames' wait for the server and past it. (The bound is generous: the machine is shared; the
-# time each took is printed.)
+# time each took is printed.) Under the sanitizers, where a wait inside presenting is fatal,
+# this is also the test that a frame finding the socket full owes its areas and does not wait.
+# A build without the preloaded helper leaves its row out, and says so.
 source "$(dirname "$0")/lib.sh" "$@"
+
+# A sanitized build takes a preload that does not come before its runtime.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 
 WIDTH=640 HEIGHT=480
 # path | Xvfb options | preload of the program | signal | seconds stopped before it
@@ -21,6 +26,10 @@ CASES=(
 summary=()
 for row in "${CASES[@]}"; do
     IFS='|' read -r path options preload signal stopped <<<"$row"
+    if [ -n "$preload" ] && [ ! -e "$HELPERS/held_signals.so" ]; then
+        summary+=("$path: left out, no $HELPERS/held_signals.so in this build")
+        continue
+    fi
     # shellcheck disable=SC2086
     start_xvfb ${WIDTH}x${HEIGHT} $options
     start_damage_recorder "$SCRATCH/damage.log"

@@ -319,7 +319,7 @@ xcb_connection_t* X11Connection::openAnother() const {
 X11Connection::X11Connection(Poller& poller, xcb_connection_t* connection, int screen)
     : poller_(poller), connection_(connection) {
     watch_ = poller_.watch({[this] {
-                                const bool writing = flushOwed_ || awaitingRoom_;
+                                const bool writing = flushOwed_ || roomLacking_;
                                 return pollfd{fd(), short(POLLIN | (writing ? POLLOUT : 0)), 0};
                             },
                             [this](short revents) { ready(revents); }});
@@ -507,17 +507,28 @@ size_t X11Connection::largestRequest() const {
     return std::max<size_t>(most, 4096);
 }
 
-bool X11Connection::awaitRoom(size_t bytes) {
+bool X11Connection::hasRoom(size_t bytes) {
     if (silent()) return false;
-    const size_t wanted = cost(bytes) + cost(kXcbQueue);
-    awaitingRoom_ = true;
-    const bool roomy = poller_.waitUntil([&] { return room() >= wanted; }, patienceFrom());
-    awaitingRoom_ = false;
-    if (!roomy) ranOut();
-    return roomy;
+    if (room() >= cost(bytes) + cost(kXcbQueue)) {
+        roomLacking_.reset();
+        return true;
+    }
+    // A server that reads slowly makes the socket writable again meanwhile (ready), and
+    // starts this anew.
+    const Instant now = Clock::now();
+    if (!roomLacking_) {
+        roomLacking_ = now;
+    } else if (now - *roomLacking_ >= patience_) {
+        roomLacking_.reset();
+        ranOut();
+    }
+    return false;
 }
 
 void X11Connection::ready(short revents) {
+    // Writable once is enough: a request larger than poll's measure of room would otherwise
+    // have every poll return at once.
+    if (revents & POLLOUT) roomLacking_.reset();
     if ((revents & POLLOUT) && flushOwed_) flush();
     if (revents & (POLLIN | POLLERR | POLLHUP | POLLNVAL)) readSocket();
 }

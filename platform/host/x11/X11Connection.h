@@ -188,11 +188,12 @@ public:
 
     // xcb writes a request out at once, and waits until all of it is written, when its
     // queue cannot take it. A request of `bytes` is sent only once the socket takes it and
-    // all xcb may hold besides: until then the poller waits (hearing the quit signals), for
-    // the patience at most. False then, and silent() from then on: the request is not to be
-    // sent, and what it carried is owed.
-    bool awaitRoom(size_t bytes);
-    // The most one request may carry for awaitRoom to find room for it: a frame's pixels go
+    // all xcb may hold besides, which this tells without a wait: false, and the request is
+    // not to be sent, what it carried is owed, and the poller watches for the socket to take
+    // more. A socket that has taken nothing more for the patience is a server that reads
+    // nothing: silent() from then on.
+    bool hasRoom(size_t bytes);
+    // The most one request may carry for hasRoom to find room for it: a frame's pixels go
     // in requests of this size at most.
     size_t largestRequest() const;
     // Ends the process with one line on stderr, as when the X server goes away.
@@ -244,8 +245,8 @@ private:
     Clock::duration patience_;
     // What xcb holds is to go once the socket takes it.
     bool flushOwed_ = false;
-    // A wait for room in the socket is under way.
-    bool awaitingRoom_ = false;
+    // Since when hasRoom has found no room, until the poller finds the socket writable.
+    std::optional<Instant> roomLacking_;
     // The question a wait that ran out asked; 0 when none is unanswered.
     mutable unsigned ping_ = 0;
     mutable std::optional<Instant> answered_;

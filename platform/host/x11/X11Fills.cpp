@@ -62,7 +62,7 @@ X11Fills::Sent X11Fills::send(std::span<const FilledBox> fills) {
         }
         if (rectangles_.empty()) continue;
         // Room for a context made or recoloured too.
-        if (!x_.awaitRoom(sizeof(xcb_create_gc_request_t) + 8 + sizeof(xcb_poly_fill_rectangle_request_t) +
+        if (!x_.hasRoom(sizeof(xcb_create_gc_request_t) + 8 + sizeof(xcb_poly_fill_rectangle_request_t) +
                           rectangles_.size() * sizeof(xcb_rectangle_t))) {
             sent.all = false;
             break;

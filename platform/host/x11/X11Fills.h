@@ -26,8 +26,8 @@ public:
 
     // Fills each of `fills` (window coordinates) with its colour. The boxes of different
     // colours never overlap (a pixel has one colour), so the order of the
-    // colours does not matter. Each request waits for room in the socket
-    // (X11Connection::awaitRoom); where one finds none, the rest do not go.
+    // colours does not matter. Each request goes only where the socket has room for it
+    // (X11Connection::hasRoom, no wait); where one finds none, the rest do not go.
     struct Sent {
         // The number of the first request; nothing when none went.
         std::optional<uint32_t> first;

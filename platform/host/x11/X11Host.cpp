@@ -85,6 +85,13 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     // The screen saver that handed its window over is the one that would be held off.
     if (own) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
     x_->flush();
+    if (own) {
+        // A window manager places the window and maps it a few milliseconds after it was made,
+        // and the frames presented before then would be lost. Waited for here, the last of
+        // start-up, and not by the first frame: presenting never waits.
+        x_->awaitMapped(window_->id(), kMapPatience);
+        mapSeen_ = true;
+    }
     return true;
 }
 
@@ -125,6 +132,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
 }
 
 void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_box32_t> boxes) {
+    const Poller::NoWaits presenting(poller_);
     auto& copies = ownPixels<X11PixelCopies>(source, "X11");
     const pixman_box32_t screen{0, 0, width_, height_};
     const pixman_box32_t shown = intersection(screen, {x, y, x + copies.width(), y + copies.height()});
@@ -154,28 +162,32 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         if (present_ && presents_->usable() && present_->queued() && Clock::now() < *asideUntil_) return owe();
         asideUntil_.reset();
     }
+    // Frames were put while presents still waited for their refreshes (Present given up, or
+    // pixels made without a pixmap meanwhile): those landed over the puts with older frames.
+    // Once they have all completed, the window goes whole again.
+    if (putOverPresents_ && (!present_ || present_->completed(*putOverPresents_))) {
+        owed_.unite(Region::fromBox(screen));
+        puts_->forget(screen);
+        putOverPresents_.reset();
+    }
     if (!owed_.empty()) {
         for (const auto& b : owed_.boxes())
             if (const auto part = intersection(b, shown); !isEmpty(part)) parts_.push_back(part);
         owed_.subtract(Region::fromBox(shown));
     }
     if (parts_.empty()) return;
-    if (!mapSeen_) {
-        // Once, before the first frame: a window manager places the window and maps it a few
-        // milliseconds after it was made, and the frames presented before then would be lost.
-        x_->awaitMapped(window_->id(), std::chrono::milliseconds(200));
-        mapSeen_ = true;
-    }
     if (pixels.pixmap() && present_ && presents_->usable()) {
         const bool whole = std::any_of(parts_.begin(), parts_.end(), [&](const auto& p) { return sameBox(p, screen); });
         const auto sequence = present_->send(pixels, x, y, parts_, frame_, whole);
         if (!sequence) return owe();
         if (whole || !presented_) wholePut_ = *sequence;
         x_->setRefreshInterval(present_->interval());
-    } else if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_)) {
-        wholePut_ = *whole;
-    } else if (puts_->cutShort()) {
-        return owe();
+    } else {
+        if (present_ && present_->queued()) putOverPresents_ = present_->lastSerial();
+        if (const auto whole = puts_->put(pixels, parts_, x, y, screen, !presented_))
+            wholePut_ = *whole;
+        else if (puts_->cutShort())
+            return owe();
     }
     // Where some ports are shared and others not, what the shared ones put is not known.
     if (pixels.segment())
@@ -185,6 +197,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
+    const Poller::NoWaits presenting(poller_);
     X11Pixels* latest = ownPixels<X11PixelCopies>(source, "X11").latest();
     // Only where the pixels travel in the requests, and no present can be waiting for its
     // refresh (fills go at once, and would be painted over by an older frame's present).
@@ -227,6 +240,7 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
 }
 
 void X11Host::beginFrame(Instant moment) {
+    const Poller::NoWaits framing(poller_);
     // On the clock the server's UST counts: CLOCK_MONOTONIC, steady_clock's on Linux.
     frame_ = std::chrono::duration_cast<std::chrono::microseconds>(moment.time_since_epoch()).count();
     // What the server said of the frames before, read now, when it is needed: the pixmap's
@@ -244,6 +258,8 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
         x_->flush();
         while (XcbEvent event = x_->nextEvent())
             if (auto input = translate(*event)) return input;
+        if (present_)
+            if (const auto lost = present_->exposed()) return exposure(*lost);
         if (poller_.takeQuit()) return QuitRequest{};
         // Acted on only once what had come was read, and once a refresh at most: a storm of
         // them is one change, to the latest state.
@@ -286,13 +302,10 @@ std::optional<HostInput> X11Host::translate(const xcb_generic_event_t& event) {
         // Mapping the window exposes all of it, before anything or after the first present
         // (which may be waiting for its refresh): the window shows its background there,
         // as the core knows, or is shown again by what follows.
-        if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0 || (present_ && present_->wholePending()))
-            return std::nullopt;
-        // The server painted the background there, over whatever it was sent.
-        puts_->forget({e.x, e.y, e.x + e.width, e.y + e.height});
-        // Every point the lost pixels touch.
-        const auto lost = scale_.toPoints(pixman_box32_t{e.x, e.y, e.x + e.width, e.y + e.height});
-        return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
+        if (!presented_ || int32_t(event.full_sequence - wholePut_) < 0) return std::nullopt;
+        const pixman_box32_t box{e.x, e.y, e.x + e.width, e.y + e.height};
+        if (present_ && present_->judge(box) != X11Present::Exposed::lost) return std::nullopt;
+        return exposure(box);
     }
     // The size and the end of the window are the server's word: any client may send these
     // (SendEvent), and a window manager sends them of a window it moved, with the size it
@@ -357,6 +370,14 @@ std::optional<HostInput> X11Host::followTold() {
     }
     if (!changed) return std::nullopt;
     return ScreenChange{screenWidth(), screenHeight(), scale_};
+}
+
+HostInput X11Host::exposure(const pixman_box32_t& box) {
+    // The server painted the background there, over whatever it was sent.
+    puts_->forget(box);
+    // Every point the lost pixels touch.
+    const auto lost = scale_.toPoints(box);
+    return Exposure{lost.x1, lost.y1, lost.x2 - lost.x1, lost.y2 - lost.y1};
 }
 
 bool X11Host::windowThere() {

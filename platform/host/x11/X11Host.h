@@ -47,7 +47,10 @@ public:
     // own presented the same way would cost it the fills and the copy (docs/performance.md).
     void presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) override;
     void beginFrame(Instant moment) override;
-    void endFrame() override { frame_.reset(); }
+    void endFrame() override {
+        const Poller::NoWaits framing(poller_);
+        frame_.reset();
+    }
     std::optional<HostInput> waitInput(std::optional<Instant> deadline) override;
     Instant now() const override { return Clock::now(); }
     // The window's background pixel, which the server paints wherever the window shows and
@@ -68,6 +71,8 @@ private:
     // Whether the server, asked, says the window is there (or does not answer).
     bool windowThere();
     std::optional<HostInput> translate(const xcb_generic_event_t& event);
+    // What the window lost of `box` (pixels), to be presented again.
+    HostInput exposure(const pixman_box32_t& box);
     void followMonitors();
     // Takes the scale the resources now tell; true when it changed.
     bool followScale();
@@ -100,7 +105,10 @@ private:
     bool canPresent_ = false;
     // Set while drawing went aside, and until the presents the server held then have completed.
     std::optional<Instant> asideUntil_;
+    // The last present sent before a frame was put while it still waited for its refresh.
+    std::optional<uint32_t> putOverPresents_;
     bool mapSeen_ = false;
+    static constexpr Clock::duration kMapPatience = std::chrono::milliseconds(200);
     // Told by the server and not acted on yet: only the latest state counts.
     struct Told {
         std::optional<std::pair<int, int>> size;

@@ -61,7 +61,8 @@ X11Present::X11Present(X11Connection& x, X11PresentState& state, xcb_window_t wi
     xcb_send_request(e, 0, parts.data() + 2, &kind);
     if (xcb_flush(e) <= 0) x_.lost();
     watch_ = x_.poller().watch({[this] {
-                                    const bool wanted = events_ && (!hold_ || unread() > kUnreadMost);
+                                    const bool wanted =
+                                        events_ && (!hold_ || unread() > kUnreadMost || !held_.empty());
                                     return pollfd{wanted ? xcb_get_file_descriptor(events_.get()) : -1, POLLIN, 0};
                                 },
                                 [this](short revents) {
@@ -74,7 +75,7 @@ X11Present::~X11Present() { xcb_xfixes_destroy_region(x_.get(), region_); }
 std::optional<uint32_t> X11Present::send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                                          std::optional<FrameClock::Micros> slot, bool whole) {
     xcb_connection_t* c = x_.get();
-    if (!x_.awaitRoom(sizeof(xcb_xfixes_set_region_request_t) + boxes.size() * sizeof(xcb_rectangle_t) +
+    if (!x_.hasRoom(sizeof(xcb_xfixes_set_region_request_t) + boxes.size() * sizeof(xcb_rectangle_t) +
                       sizeof(xcb_present_pixmap_request_t)))
         return std::nullopt;
     // The update region is in the pixmap's coordinates. The vector keeps its room: after the
@@ -157,27 +158,42 @@ void X11Present::take(const xcb_generic_event_t& event) {
     if (int32_t(serial - read_) > 0 && int32_t(serial - serial_) <= 0) read_ = serial;
 }
 
-bool X11Present::wholePending() {
-    if (int32_t(whole_ - completed_) <= 0 || !events_) return int32_t(whole_ - completed_) > 0;
+X11Present::Exposed X11Present::judge(const pixman_box32_t& box) {
+    if (!wholePending()) return Exposed::lost;
+    if (!events_) return Exposed::shownAgain;
     xcb_connection_t* e = events_.get();
+    // Asked for every exposure: one read before an earlier question went is not covered by it.
     const unsigned asked = xcb_get_input_focus(e).sequence;
     if (xcb_flush(e) <= 0) {
         eventsLost();
-        return int32_t(whole_ - completed_) > 0;
+        return wholePending() ? Exposed::shownAgain : Exposed::lost;
     }
-    void* reply = nullptr;
-    // The poller reads the events that come before the answer as it reads the answer; a read
-    // that finds the connection closed lets it go.
-    const auto answered = [&] { return !events_ || xcb_poll_for_reply(e, asked, &reply, nullptr) != 0; };
-    if (!x_.poller().waitUntil(answered, x_.patienceFrom()) && events_) xcb_discard_reply(e, asked);
-    std::free(reply);
-    // What xcb read along with the answer.
-    while (events_)
-        if (XcbEvent event{xcb_poll_for_queued_event(e)})
-            take(*event);
-        else
-            break;
-    return int32_t(whole_ - completed_) > 0;
+    held_.push_back({box, asked, x_.patienceFrom()});
+    return Exposed::held;
+}
+
+std::optional<pixman_box32_t> X11Present::exposed() {
+    while (!held_.empty()) {
+        const Held& first = held_.front();
+        if (events_) {
+            void* reply = nullptr;
+            // The poller read the answer, and the events before it, off the connection.
+            if (xcb_poll_for_reply(events_.get(), first.question, &reply, nullptr)) {
+                std::free(reply);
+            } else if (Clock::now() < first.until) {
+                return std::nullopt;
+            } else {
+                // The answer, should it come, is dropped where it arrives.
+                xcb_discard_reply(events_.get(), first.question);
+            }
+            // What xcb read along with the answer.
+            while (XcbEvent event{xcb_poll_for_queued_event(events_.get())}) take(*event);
+        }
+        const pixman_box32_t box = first.box;
+        held_.erase(held_.begin());
+        if (!wholePending()) return box;
+    }
+    return std::nullopt;
 }
 
 bool X11Present::handle(const xcb_generic_event_t& event) {

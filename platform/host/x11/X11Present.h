@@ -48,20 +48,29 @@ public:
     // Presents `boxes` (window coordinates, inside the pixmap placed at x, y) for the refresh of
     // `slot`, the moment the frame was meant for; with none, for the first refresh it can reach.
     // `whole` when they cover the window. Returns the request's number; nothing when the
-    // socket found no room for it (X11Connection::awaitRoom), and nothing was sent.
+    // socket found no room for it (X11Connection::hasRoom), and nothing was sent.
     std::optional<uint32_t> send(X11Pixels& pixels, int x, int y, std::span<const pixman_box32_t> boxes,
                   std::optional<FrameClock::Micros> slot, bool whole);
-    // True while a present of the whole window waits for its refresh: whatever the window lost
-    // before it is shown again by it. (Events come in the order they happened: an exposure
-    // read before the present's completion happened before its copy. Where the completions
-    // come on a connection of their own, a round trip there reads every one made before.)
-    bool wholePending();
+    // What comes of what the window lost by an exposure, `box`: shown again by a present of
+    // the whole window still waiting for its refresh, or lost. (Events come in the order they
+    // happened: an exposure read before the present's completion happened before its copy.)
+    // Where the completions come on a connection of their own, only a round trip there reads
+    // every one made before the exposure: the exposure is held then, its question asked, and
+    // judged once the poller has read the answer (exposed()). Nothing waits for it.
+    enum class Exposed { shownAgain, lost, held };
+    Exposed judge(const pixman_box32_t& box);
+    // The next held exposure whose answer came (or that waited the patience) and that no
+    // present of the whole window shows again; those it shows again are let go.
+    std::optional<pixman_box32_t> exposed();
     // Reads the events that came since the last frame, when some are owed: one read.
     void readEvents();
     // While the event loop waits, the events wait too, unless many are unread.
     void holdEvents(bool hold) { hold_ = hold; }
     // A present sent has not completed yet.
     bool queued() const { return int32_t(serial_ - completed_) > 0; }
+    // The serial of the last present sent, and whether the present of `serial` has completed.
+    uint32_t lastSerial() const { return serial_; }
+    bool completed(uint32_t serial) const { return int32_t(serial - completed_) <= 0; }
     // The display's refresh interval in microseconds, as the completions tell it.
     FrameClock::Micros interval() const { return clock_.interval(); }
     // True when `event` was one of Present's, now taken note of. A completion that makes no
@@ -82,6 +91,14 @@ private:
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.
     uint32_t unread() const { return serial_ - read_; }
+    bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
+    // Exposures held until a round trip on the events' connection was answered.
+    struct Held {
+        pixman_box32_t box;
+        unsigned question;
+        Instant until;
+    };
+    std::vector<Held> held_;
 
     X11Connection& x_;
     X11PresentState& state_;

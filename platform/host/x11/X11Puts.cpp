@@ -120,7 +120,7 @@ std::optional<uint32_t> X11Puts::put(X11Pixels& pixels, std::span<const pixman_b
 }
 
 bool X11Puts::roomFor(size_t bytes) {
-    cutShort_ = cutShort_ || !x_.awaitRoom(bytes);
+    cutShort_ = cutShort_ || !x_.hasRoom(bytes);
     return !cutShort_;
 }
 
@@ -206,7 +206,7 @@ uint32_t X11Puts::putRows(const X11Pixels& pixels, const pixman_box32_t& box, in
     const auto* bits = pixman_image_get_data(pixels.image());
     const int stride = pixman_image_get_stride(pixels.image()) / 4;
     const int width = box.x2 - box.x1;
-    // No larger than the socket can be found to take at once (X11Connection::awaitRoom).
+    // No larger than the socket can be found to take at once (X11Connection::hasRoom).
     const size_t requestBytes =
         std::min(size_t(xcb_get_maximum_request_length(c)) * 4, x_.largestRequest()) - sizeof(xcb_put_image_request_t);
     const int rowsPerPut = int(std::clamp<size_t>(requestBytes / (size_t(width) * 4), 1, kRowsPerPut));

@@ -112,8 +112,9 @@ public:
     // lies at (`x`, `y`); `first` for the window's first present of all. The number of the
     // last put that makes good what the server lost before it (one of all of the window, or
     // the first of all), if any.
-    // Every request waits for room in the socket (X11Connection::awaitRoom); where one
-    // finds none, the rest of the frame is not sent: nothing then, and cutShort().
+    // Every request goes only where the socket has room for it (X11Connection::hasRoom, no
+    // wait); where one finds none, the rest of the frame is not sent: nothing then, and
+    // cutShort().
     std::optional<uint32_t> put(X11Pixels& pixels, std::span<const pixman_box32_t> parts, int x, int y,
                                 const pixman_box32_t& screen, bool first);
     // Whether the last put() sent less than it was given.
@@ -124,7 +125,7 @@ public:
     }
 
 private:
-    // Whether a request of `bytes` may go, as awaitRoom finds: once one may not, no other of
+    // Whether a request of `bytes` may go, as hasRoom finds: once one may not, no other of
     // the frame goes either.
     bool roomFor(size_t bytes);
     // Has the server read `part` from the shared memory; the request's number.
