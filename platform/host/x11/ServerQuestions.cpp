@@ -44,20 +44,34 @@ pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_
     return primary.value_or(first.value_or(whole));
 }
 
-pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors) {
+MonitorQuestion askMainMonitor(X11Connection& x, bool askMonitors) {
     xcb_connection_t* c = x.get();
+    // The root's size is asked afresh: the one the connection started with goes stale when
+    // the screen changes.
+    MonitorQuestion question{xcb_get_geometry(c, x.screen()->root), std::nullopt};
+    if (askMonitors) question.monitors = xcb_randr_get_monitors(c, x.screen()->root, 1);
+    return question;
+}
+
+pixman_box32_t mainMonitorAnswered(X11Connection& x, const MonitorQuestion& question, bool hasMonitors) {
     const xcb_screen_t* s = x.screen();
-    // Both questions before either answer: one round trip. The root's size is asked afresh:
-    // the one the connection started with goes stale when the screen changes.
-    const auto rootAsked = xcb_get_geometry(c, s->root);
-    std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked;
-    if (hasMonitors) monitorsAsked = xcb_randr_get_monitors(c, s->root, 1);
-    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(rootAsked.sequence);
+    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(question.root.sequence);
     const pixman_box32_t whole = root ? pixman_box32_t{0, 0, root->width, root->height}
                                       : pixman_box32_t{0, 0, s->width_in_pixels, s->height_in_pixels};
-    if (!monitorsAsked) return whole;
-    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence);
+    if (!question.monitors) return whole;
+    // Asked before the server said it speaks RandR 1.5: an older one answers with an error,
+    // which is not waited for.
+    if (!hasMonitors) {
+        xcb_discard_reply(x.get(), question.monitors->sequence);
+        return whole;
+    }
+    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(question.monitors->sequence);
     return reply ? mainMonitorIn(replyBytes(*reply), whole) : whole;
+}
+
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors) {
+    // Both questions before either answer: one round trip.
+    return mainMonitorAnswered(x, askMainMonitor(x, hasMonitors), hasMonitors);
 }
 
 std::optional<xcb_randr_query_version_cookie_t> askMonitors(const X11Connection& x) {

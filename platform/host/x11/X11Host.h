@@ -23,6 +23,7 @@
 #include "host/x11/X11Present.h"
 #include "host/x11/X11Puts.h"
 #include "host/x11/X11Window.h"
+#include "host/x11/ServerQuestions.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
 
@@ -61,7 +62,13 @@ public:
 private:
     X11Host() = default;
     bool start(const std::optional<HandedWindow>& handed, std::string& cause);
-    void startExtensions(bool suspendScreenSaver);
+    // What a window of our own (`own`) is made with, asked with the extensions' questions.
+    struct WindowQuestions {
+        std::optional<X11Window::Names> names;
+        std::optional<MonitorQuestion> monitor;
+    };
+    // The screen saver is suspended only for a window of our own.
+    WindowQuestions startExtensions(bool own);
     [[noreturn]] void windowGone();
     // Whether the server, asked, says the window is there (or does not answer).
     bool windowThere();
