@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What a run maps is what it has used: at the first frame on X11 without a session bus, none of
-# the bus, font, keyboard or Wayland libraries and no character set converter; a key brings in
+# the bus, font, keyboard or Wayland libraries, no character set converter and, on a server
+# whose root holds no resource database, not its reader; a key brings in
 # the keyboard's, the About alert's text the font's, and nothing else comes with either. Where
 # the environment names a session bus, the bus library is there at the first frame.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
 bus=libsystemd.so keys="libxkbcommon.so libxkbcommon-x11.so" fonts="libfontconfig.so libfreetype.so"
-never="wayland-host.so libwayland-client.so /gconv/"
+never="wayland-host.so libwayland-client.so /gconv/ libxcb-xrm.so"
 
 # The program, with the loader writing what it loads to loads.PID in the scratch folder: what
 # was loaded and closed again shows there too. It chooses its display itself, as a user's does.

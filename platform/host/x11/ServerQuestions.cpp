@@ -6,9 +6,24 @@
 
 #include <xcb/xcb_xrm.h>
 
+#include "core/ErrorLine.h"
+#include "core/SharedLibrary.h"
 #include "host/x11/X11Connection.h"
 
+// libxcb-xrm, loaded only to read a database the root holds.
+#define TOOLBOX_XCB_XRM_FUNCTIONS(F) F(xcb_xrm_database_from_string) F(xcb_xrm_resource_get_string) F(xcb_xrm_database_free)
+
 namespace toolbox {
+
+namespace {
+
+struct XcbXrmFunctions {
+    static constexpr const char* kSoname = "libxcb-xrm.so.0";
+    TOOLBOX_TABLE_OF(TOOLBOX_XCB_XRM_FUNCTIONS)
+};
+using XcbXrmLibrary = LoadedLibrary<XcbXrmFunctions>;
+
+}  // namespace
 
 std::optional<ShmOffer::Question> ShmOffer::ask(X11Connection& x) {
     // A request of an extension the server lacks would break the connection.
@@ -193,15 +208,24 @@ std::string asXlibReadsIt(std::string_view resources) {
 }  // namespace
 
 std::optional<double> resourceDpi(std::string_view resources) {
+    // A root without a database (a bare server's) names no dpi: its reader is not loaded.
+    if (resources.empty()) return std::nullopt;
+    std::string cause;
+    const auto xrm = XcbXrmLibrary::load(cause);
+    if (!xrm) {
+        sayLine(cause + "; the resources' Xft.dpi is not read");
+        return std::nullopt;
+    }
     // Read by the resource rules, as Xft asks them (XGetDefault's name "Xft.dpi" and class
     // "Program.Name"): "*dpi" and "Xft*dpi" give it as well as "Xft.dpi" does, the most
     // specific pattern wins, and the later of two alike.
     const std::string text = asXlibReadsIt(resources);
-    const std::unique_ptr<xcb_xrm_database_t, decltype(&xcb_xrm_database_free)> database(
-        xcb_xrm_database_from_string(text.c_str()), xcb_xrm_database_free);
+    const std::unique_ptr<xcb_xrm_database_t, ReleaseThrough<XcbXrmLibrary, &XcbXrmLibrary::xcb_xrm_database_free>>
+        database(xrm->xcb_xrm_database_from_string(text.c_str()), {xrm.get()});
     if (!database) return std::nullopt;
     char* found = nullptr;
-    if (xcb_xrm_resource_get_string(database.get(), "Xft.dpi", "Program.Name", &found) < 0 || !found) return std::nullopt;
+    if (xrm->xcb_xrm_resource_get_string(database.get(), "Xft.dpi", "Program.Name", &found) < 0 || !found)
+        return std::nullopt;
     const std::unique_ptr<char, XcbFree> value(found);
     if (const auto dpi = wholeText<double>(trimmed(value.get())); dpi && *dpi > 0) return dpi;
     return std::nullopt;
