@@ -143,6 +143,7 @@ void startupDone() {
     // sizes are made and sent after that frame, not before.
     if (const IconResource* icon = toolbox.resources_.programIcon())
         toolbox.host_->setIcon(icon->width, icon->height, icon->pixels);
+    toolbox.host_->startupEnded();
     // What start-up made and dropped (the resource file's parse, the icon's sizes sent once)
     // lies free below what it kept, where freeing alone never gives it back; nothing allocates
     // per frame from here on, so those pages would stay the process's for good.

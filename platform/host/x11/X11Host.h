@@ -57,6 +57,7 @@ public:
     }
     void setCursorVisible(bool visible) override;
     void setIcon(int width, int height, std::span<const uint32_t> pixels) override;
+    void startupEnded() override;
     void restore() override;
 
 private:
