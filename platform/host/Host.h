@@ -118,9 +118,6 @@ public:
     virtual void setIcon(int width, int height, std::span<const uint32_t> pixels) {
         (void)width, (void)height, (void)pixels;
     }
-    // Start-up is over: the program waits for its first event, its first frame presented.
-    // What a host needs only from then on it may set up now rather than before that frame.
-    virtual void startupEnded() {}
     // Leaves the outside world as it was before the program: cursor shown, window gone.
     virtual void restore() = 0;
 };

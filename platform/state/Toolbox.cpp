@@ -58,6 +58,7 @@ Toolbox::Toolbox(std::unique_ptr<Host> host)
       cursor_([this](bool visible) { host_->setCursorVisible(visible); }) {
     compositor_.setTitleFont([this] { return font(); });
     events_.onScreenChange([this](const ScreenChange& change) { changeScreen(change); });
+    if (const IconResource* icon = resources_.programIcon()) host_->setIcon(icon->width, icon->height, icon->pixels);
 }
 
 void Toolbox::changeScreen(const ScreenChange& change) {
@@ -139,11 +140,6 @@ void startupDone() {
     toolbox.startupFailure_.clear();
     if (toolbox.started_) return;
     toolbox.started_ = true;
-    // Only a desktop's task list shows it, and the first frame is on the screen by now: its
-    // sizes are made and sent after that frame, not before.
-    if (const IconResource* icon = toolbox.resources_.programIcon())
-        toolbox.host_->setIcon(icon->width, icon->height, icon->pixels);
-    toolbox.host_->startupEnded();
     // What start-up made and dropped (the resource file's parse, the icon's sizes sent once)
     // lies free below what it kept, where freeing alone never gives it back; nothing allocates
     // per frame from here on, so those pages would stay the process's for good.

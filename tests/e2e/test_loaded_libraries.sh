@@ -3,7 +3,7 @@
 # the bus, font, keyboard or Wayland libraries, no character set converter and, on a server
 # whose root holds no resource database, not its reader; a key brings in
 # the keyboard's, the About alert's text the font's, and nothing else comes with either. Where
-# the environment names a session bus, the bus library is there at the first frame.
+# the environment names a session bus, the bus library comes right after the first frame.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
@@ -89,6 +89,8 @@ for case in "address:yes" "socket:yes" "file:no"; do
     start_traced "${case%:*}"
     wait_first_band "$SCRATCH/damage-${case%:*}.log" $WIDTH $HEIGHT
     if [ "${case#*:}" = yes ]; then
+        # Asked once the first frame is on the screen, at the program's first wait for events.
+        wait_for 5000 all_mapped "$bus" || true
         expect_mapped "with a bus named by its ${case%:*}" "$bus" "$keys $fonts $never"
     else
         expect_mapped "with a bus file that is no socket" "" "$bus $keys $fonts $never"

@@ -81,16 +81,17 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     return true;
 }
 
-void X11Host::startupEnded() {
-    // Present comes in once the first frame is on the screen: its events' connection of its
-    // own (a connect and the server's setup, a round trip) is then no part of start-up, and
-    // that frame goes as a put, landing at once, as the first presents do (copied at once
-    // until a completion has told the server's clock). The ports' pixmaps are made from the
-    // start for it.
-    if (canPresent_ && !present_) present_ = std::make_unique<X11Present>(*x_, window_->id());
+void X11Host::afterFirstFrame() {
+    if (pastFirstFrame_) return;
+    pastFirstFrame_ = true;
+    // Present comes in once the first frame has gone: its events' connection of its own (a
+    // connect and the server's setup, a round trip) is then no part of start-up, and that
+    // frame goes as a put, landing at once, as the first presents would (copied at once until
+    // a completion has told the server's clock). The ports' pixmaps are made from the start.
+    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     // The screen saver that handed its window over is the one that would be held off. The
     // bus's library and connection are no part of the first frame either.
-    if (!window_->handedOver() && !inhibit_) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
+    if (!window_->handedOver()) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
     x_->flush();
 }
 
@@ -191,6 +192,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         for (const auto& part : parts_) puts_->forget(part);
     presented_ = true;
     x_->flush();
+    afterFirstFrame();
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
@@ -232,6 +234,7 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
         wholePut_ = *putWhole;
     presented_ = true;
     x_->flush();
+    afterFirstFrame();
 }
 
 void X11Host::beginFrame(Instant moment) {

@@ -57,7 +57,6 @@ public:
     }
     void setCursorVisible(bool visible) override;
     void setIcon(int width, int height, std::span<const uint32_t> pixels) override;
-    void startupEnded() override;
     void restore() override;
 
 private:
@@ -70,6 +69,8 @@ private:
     };
     // The screen saver is suspended only for a window of our own.
     WindowQuestions startExtensions(bool own);
+    // What the first frame does not need, set up once it has gone to the server.
+    void afterFirstFrame();
     [[noreturn]] void windowGone();
     // Whether the server, asked, says the window is there (or does not answer).
     bool windowThere();
@@ -123,6 +124,7 @@ private:
     // before it is back already.
     uint32_t wholePut_ = 0;
     bool presented_ = false;
+    bool pastFirstFrame_ = false;
     pixman_box32_t monitor_{};
     // The window's size, in pixels.
     int width_ = 0, height_ = 0;
