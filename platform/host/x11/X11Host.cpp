@@ -73,6 +73,7 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     width_ = monitor_.x2 - monitor_.x1, height_ = monitor_.y2 - monitor_.y1;
     puts_ = std::make_unique<X11Puts>(*x_, *window_);
     fills_ = std::make_unique<X11Fills>(*x_, window_->id(), window_->depth());
+    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     if (own && randrEvent_ >= 0)
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
@@ -84,11 +85,6 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
 void X11Host::afterFirstFrame() {
     if (pastFirstFrame_) return;
     pastFirstFrame_ = true;
-    // Present comes in once the first frame has gone: its events' connection of its own (a
-    // connect and the server's setup, a round trip) is then no part of start-up, and that
-    // frame goes as a put, landing at once, as the first presents would (copied at once until
-    // a completion has told the server's clock). The ports' pixmaps are made from the start.
-    if (canPresent_) present_ = std::make_unique<X11Present>(*x_, window_->id());
     // The screen saver that handed its window over is the one that would be held off. The
     // bus's library and connection are no part of the first frame either.
     if (!window_->handedOver()) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
@@ -128,7 +124,7 @@ std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
     // Which spare segments the server is done with, read before one is taken up again.
     if (present_) present_->readEvents();
     auto pixels = std::make_unique<X11PixelCopies>(*x_, width, height, sharing_,
-                                                   canPresent_ ? window_->depth() : uint8_t(0));
+                                                   present_ ? window_->depth() : uint8_t(0));
     // A server that cannot reach our memory (another machine, another namespace) is sent
     // the pixels instead, from now on.
     if (pixels->sharing() == X11Pixels::Sharing::none) sharing_ = X11Pixels::Sharing::none;
