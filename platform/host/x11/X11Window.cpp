@@ -109,8 +109,9 @@ struct Made {
 };
 
 // Empty when the server made every one of `made`; otherwise the line that says which it
-// refused, and how. Asked once a reply to a later request has been read: the server answers
-// in order, so xcb knows each answer already and asks the server nothing more.
+// refused, and how. The server answers in order: once a reply to a later request has been
+// read, xcb knows each answer already and asks nothing more; otherwise its first check asks
+// once (GetInputFocus) for them all.
 std::string refusal(xcb_connection_t* c, std::span<const Made> made) {
     for (const auto& m : made)
         if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, m.request)); error)
