@@ -247,14 +247,12 @@ bool X11Window::create(const pixman_box32_t& where, const Names& names, std::str
     made.push_back({xcb_create_gc_checked(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures),
                     "the window's graphics context"});
     describe(names);
-    // Mapped now, not at the first frame: a window manager has start-up's time to place it,
-    // and the first frame's band reaches a window already on the screen. Mapped before the
-    // checks are read, so that the server's MapNotify comes back with their answers and the
-    // first frame waits no round trip of its own for it; where the server refused the window,
-    // start-up ends on that refusal and the map's error is never read.
-    xcb_map_window(c, window_);
     cause = refusal(c, made);
-    return cause.empty();
+    if (!cause.empty()) return false;
+    // Mapped now, not at the first frame: a window manager has start-up's time to place it,
+    // and the first frame's band reaches a window already on the screen.
+    xcb_map_window(c, window_);
+    return true;
 }
 
 void X11Window::describe(const Names& names) {
