@@ -11,7 +11,7 @@ function(barslide_headers_of target)
   target_compile_options(${target} INTERFACE ${${target}_PC_CFLAGS_OTHER})
 endfunction()
 
-barslide_headers_of(loaded_library_headers xkbcommon xkbcommon-x11 libsystemd fontconfig freetype2)
+barslide_headers_of(loaded_library_headers xkbcommon xkbcommon-x11 libsystemd fontconfig freetype2 xcb-xrm)
 
 # What a test that calls these libraries itself links.
 pkg_check_modules(XKBCOMMON REQUIRED IMPORTED_TARGET xkbcommon)

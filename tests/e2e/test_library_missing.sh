@@ -2,7 +2,8 @@
 # A library loaded when first needed that cannot be loaded then (here a broken copy found
 # first through LD_LIBRARY_PATH) is one line naming it, at that moment and not before: the
 # keyboard's at the first key ends the program, since no key could be read; the font's at the
-# first text and the bus's with a bus leave out what they are for, and the bars go on.
+# first text, the bus's with a bus and the resource reader's with a resource database on the
+# root leave out what they are for, and the bars go on.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
@@ -27,6 +28,7 @@ cases=(
     "libxkbcommon.so.0|key||: keys cannot be read|ends"
     "libfontconfig.so.1|text|no usable font: |; text in menus and alerts cannot be drawn|goes on"
     "libsystemd.so.0|bus||; the screen saver is not held off|goes on"
+    "libxcb-xrm.so.0|resources||; the resources' Xft.dpi is not read|goes on"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r library need start ending outcome <<<"$c"
@@ -35,6 +37,12 @@ for c in "${cases[@]}"; do
     echo "not a shared object" >"$broken/$library"
     unset DBUS_SESSION_BUS_ADDRESS
     [ "$need" = bus ] && export DBUS_SESSION_BUS_ADDRESS=unix:path=$SCRATCH/bus
+    # The root's resource database, which only this case has: its reader is loaded to read it.
+    if [ "$need" = resources ]; then
+        xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	96" || fail "cannot set the root's resources"
+    else
+        xprop -root -remove RESOURCE_MANAGER
+    fi
     start_damage_recorder "$SCRATCH/damage-$need.log"
     LD_LIBRARY_PATH=$broken start_program "$need"
     wait_first_band "$SCRATCH/damage-$need.log" $WIDTH $HEIGHT
@@ -61,4 +69,4 @@ for c in "${cases[@]}"; do
         end_process "$PROGRAM_PID"
     fi
 done
-echo "PASS: an unloadable keyboard, font or bus library is one line when first needed; only the keyboard's ends the program"
+echo "PASS: an unloadable keyboard, font, bus or resource library is one line when first needed; only the keyboard's ends the program"

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # What a run maps is what it has used: at the first frame on X11 without a session bus, none of
-# the bus, font, keyboard or Wayland libraries and no character set converter; a key brings in
+# the bus, font, keyboard or Wayland libraries, no character set converter and, on a server
+# whose root holds no resource database, not its reader; a key brings in
 # the keyboard's, the About alert's text the font's, and nothing else comes with either. Where
-# the environment names a session bus, the bus library is there at the first frame.
+# the environment names a session bus, the bus library comes right after the first frame.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
 bus=libsystemd.so keys="libxkbcommon.so libxkbcommon-x11.so" fonts="libfontconfig.so libfreetype.so"
-never="wayland-host.so libwayland-client.so /gconv/"
+never="wayland-host.so libwayland-client.so /gconv/ libxcb-xrm.so"
 
 # The program, with the loader writing what it loads to loads.PID in the scratch folder: what
 # was loaded and closed again shows there too. It chooses its display itself, as a user's does.
@@ -88,6 +89,8 @@ for case in "address:yes" "socket:yes" "file:no"; do
     start_traced "${case%:*}"
     wait_first_band "$SCRATCH/damage-${case%:*}.log" $WIDTH $HEIGHT
     if [ "${case#*:}" = yes ]; then
+        # Asked once the first frame is on the screen, at the program's first wait for events.
+        wait_for 5000 all_mapped "$bus" || true
         expect_mapped "with a bus named by its ${case%:*}" "$bus" "$keys $fonts $never"
     else
         expect_mapped "with a bus file that is no socket" "" "$bus $keys $fonts $never"

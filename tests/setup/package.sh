@@ -85,8 +85,8 @@ same_files "the package" "$listed" \
 depends=$(dpkg-deb -f "$deb" Depends)
 [[ $depends == *libc6* ]] || fail "Depends does not come from dpkg-shlibdeps: '$depends'"
 # The module's own library, which dpkg-shlibdeps sees, and those loaded by name, which it cannot.
-for library in libwayland-client0 libfontconfig1 libfreetype6 libsystemd0 libxkbcommon0 libxkbcommon-x11-0; do
-    [[ $depends == *"$library "* ]] || fail "Depends does not name $library: '$depends'"
+for library in libwayland-client0 libfontconfig1 libfreetype6 libsystemd0 libxcb-xrm0 libxkbcommon0 libxkbcommon-x11-0; do
+    [[ $depends =~ (^|[ ,])$library([ ,]|$) ]] || fail "Depends does not name $library: '$depends'"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "Section is '$(dpkg-deb -f "$deb" Section)', not games"
 

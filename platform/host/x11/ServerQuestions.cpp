@@ -6,9 +6,24 @@
 
 #include <xcb/xcb_xrm.h>
 
+#include "core/ErrorLine.h"
+#include "core/SharedLibrary.h"
 #include "host/x11/X11Connection.h"
 
+// libxcb-xrm, loaded only to read a database the root holds.
+#define TOOLBOX_XCB_XRM_FUNCTIONS(F) F(xcb_xrm_database_from_string) F(xcb_xrm_resource_get_string) F(xcb_xrm_database_free)
+
 namespace toolbox {
+
+namespace {
+
+struct XcbXrmFunctions {
+    static constexpr const char* kSoname = "libxcb-xrm.so.0";
+    TOOLBOX_TABLE_OF(TOOLBOX_XCB_XRM_FUNCTIONS)
+};
+using XcbXrmLibrary = LoadedLibrary<XcbXrmFunctions>;
+
+}  // namespace
 
 std::optional<ShmOffer::Question> ShmOffer::ask(X11Connection& x) {
     // A request of an extension the server lacks would break the connection.
@@ -43,20 +58,34 @@ pixman_box32_t mainMonitorIn(std::span<const uint8_t> reply, const pixman_box32_
     return primary.value_or(first.value_or(whole));
 }
 
-pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors) {
+MonitorQuestion askMainMonitor(X11Connection& x, bool askMonitors) {
     xcb_connection_t* c = x.get();
+    // The root's size is asked afresh: the one the connection started with goes stale when
+    // the screen changes.
+    MonitorQuestion question{xcb_get_geometry(c, x.screen()->root), std::nullopt};
+    if (askMonitors) question.monitors = xcb_randr_get_monitors(c, x.screen()->root, 1);
+    return question;
+}
+
+pixman_box32_t mainMonitorAnswered(X11Connection& x, const MonitorQuestion& question, bool hasMonitors) {
     const xcb_screen_t* s = x.screen();
-    // Both questions before either answer: one round trip. The root's size is asked afresh:
-    // the one the connection started with goes stale when the screen changes.
-    const auto rootAsked = xcb_get_geometry(c, s->root);
-    std::optional<xcb_randr_get_monitors_cookie_t> monitorsAsked;
-    if (hasMonitors) monitorsAsked = xcb_randr_get_monitors(c, s->root, 1);
-    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(rootAsked.sequence);
+    const auto root = x.awaitReply<xcb_get_geometry_reply_t>(question.root.sequence);
     const pixman_box32_t whole = root ? pixman_box32_t{0, 0, root->width, root->height}
                                       : pixman_box32_t{0, 0, s->width_in_pixels, s->height_in_pixels};
-    if (!monitorsAsked) return whole;
-    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(monitorsAsked->sequence);
+    if (!question.monitors) return whole;
+    // Asked before the server said it speaks RandR 1.5: an older one answers with an error,
+    // which is not waited for.
+    if (!hasMonitors) {
+        xcb_discard_reply(x.get(), question.monitors->sequence);
+        return whole;
+    }
+    const auto reply = x.awaitReply<xcb_randr_get_monitors_reply_t>(question.monitors->sequence);
     return reply ? mainMonitorIn(replyBytes(*reply), whole) : whole;
+}
+
+pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors) {
+    // Both questions before either answer: one round trip.
+    return mainMonitorAnswered(x, askMainMonitor(x, hasMonitors), hasMonitors);
 }
 
 std::optional<xcb_randr_query_version_cookie_t> askMonitors(const X11Connection& x) {
@@ -178,15 +207,24 @@ std::string asXlibReadsIt(std::string_view resources) {
 }  // namespace
 
 std::optional<double> resourceDpi(std::string_view resources) {
+    // A root without a database (a bare server's) names no dpi: its reader is not loaded.
+    if (resources.empty()) return std::nullopt;
+    std::string cause;
+    const auto xrm = XcbXrmLibrary::load(cause);
+    if (!xrm) {
+        sayLine(cause + "; the resources' Xft.dpi is not read");
+        return std::nullopt;
+    }
     // Read by the resource rules, as Xft asks them (XGetDefault's name "Xft.dpi" and class
     // "Program.Name"): "*dpi" and "Xft*dpi" give it as well as "Xft.dpi" does, the most
     // specific pattern wins, and the later of two alike.
     const std::string text = asXlibReadsIt(resources);
-    const std::unique_ptr<xcb_xrm_database_t, decltype(&xcb_xrm_database_free)> database(
-        xcb_xrm_database_from_string(text.c_str()), xcb_xrm_database_free);
+    const std::unique_ptr<xcb_xrm_database_t, ReleaseThrough<XcbXrmLibrary, &XcbXrmLibrary::xcb_xrm_database_free>>
+        database(xrm->xcb_xrm_database_from_string(text.c_str()), {xrm.get()});
     if (!database) return std::nullopt;
     char* found = nullptr;
-    if (xcb_xrm_resource_get_string(database.get(), "Xft.dpi", "Program.Name", &found) < 0 || !found) return std::nullopt;
+    if (xrm->xcb_xrm_resource_get_string(database.get(), "Xft.dpi", "Program.Name", &found) < 0 || !found)
+        return std::nullopt;
     const std::unique_ptr<char, XcbFree> value(found);
     if (const auto dpi = wholeText<double>(trimmed(value.get())); dpi && *dpi > 0) return dpi;
     return std::nullopt;

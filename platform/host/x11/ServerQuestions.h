@@ -43,6 +43,16 @@ struct ShmOffer {
 // Asks the server (one round trip); `hasMonitors` says whether it speaks
 // RandR 1.5.
 pixman_box32_t mainMonitor(X11Connection& x, bool hasMonitors);
+// The same in two halves, for start-up to ask it with its other questions: the root's
+// geometry, and RandR's monitors where `askMonitors` (the server has RandR, and they may be
+// asked before its version is known: an older RandR refuses the request, and its answer is
+// then not read).
+struct MonitorQuestion {
+    xcb_get_geometry_cookie_t root;
+    std::optional<xcb_randr_get_monitors_cookie_t> monitors;
+};
+MonitorQuestion askMainMonitor(X11Connection& x, bool askMonitors);
+pixman_box32_t mainMonitorAnswered(X11Connection& x, const MonitorQuestion& question, bool hasMonitors);
 
 // The main monitor in a GetMonitors reply (all of it, as xcb holds it); `whole` when it names
 // none with an area, or does not hold together (its monitors or their outputs run past its end).

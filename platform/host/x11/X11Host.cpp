@@ -62,10 +62,10 @@ std::unique_ptr<Host> X11Host::open(const std::optional<HandedWindow>& handed, s
 
 bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& cause) {
     const bool own = !handed;
-    startExtensions(own);
+    const WindowQuestions questions = startExtensions(own);
     if (own) {
-        monitor_ = mainMonitor(*x_, hasMonitors_);
-        window_ = X11Window::make(*x_, monitor_, cause);
+        monitor_ = mainMonitorAnswered(*x_, *questions.monitor, hasMonitors_);
+        window_ = X11Window::make(*x_, monitor_, *questions.names, cause);
     } else {
         const auto* given = std::get_if<uint32_t>(&*handed);
         const xcb_window_t id = given ? xcb_window_t(*given) : x_->screen()->root;
@@ -82,8 +82,6 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
         xcb_randr_select_input(x_->get(), x_->screen()->root,
                                XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                    XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE);
-    // The screen saver that handed its window over is the one that would be held off.
-    if (own) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
     x_->flush();
     if (own) {
         // A window manager places the window and maps it a few milliseconds after it was made,
@@ -95,20 +93,33 @@ bool X11Host::start(const std::optional<HandedWindow>& handed, std::string& caus
     return true;
 }
 
-void X11Host::startExtensions(bool suspendScreenSaver) {
+void X11Host::afterFirstFrame() {
+    if (pastFirstFrame_) return;
+    pastFirstFrame_ = true;
+    // The screen saver that handed its window over is the one that would be held off. The
+    // bus's library and connection are no part of the first frame either.
+    if (!window_->handedOver()) inhibit_ = ScreenSaverInhibit::whileShowing(poller_);
+    x_->flush();
+}
+
+X11Host::WindowQuestions X11Host::startExtensions(bool own) {
     xcb_connection_t* c = x_->get();
-    // Every question asked before any answer is read: one round trip for them all.
+    WindowQuestions questions;
+    // Every question asked before any answer is read: one round trip for them all, and one
+    // more for those that need an extension's number from the first.
     for (xcb_extension_t* e :
          {&xcb_shm_id, &xcb_randr_id, &xcb_xkb_id, &xcb_screensaver_id, &xcb_present_id, &xcb_xfixes_id})
         xcb_prefetch_extension_data(c, e);
     const auto resources = askResources(*x_);
     watchResources(*x_);
+    if (own) questions.names = X11Window::askNames(*x_);
     randrEvent_ = x_->firstEvent(&xcb_randr_id);
     const auto shmQuestion = ShmOffer::ask(*x_);
     const auto monitorsQuestion = askMonitors(*x_);
+    if (own) questions.monitor = askMainMonitor(*x_, monitorsQuestion.has_value());
     const auto presentQuestion = X11Present::ask(*x_);
     keys_.start(c, x_->firstEvent(&xcb_xkb_id));
-    if (suspendScreenSaver && x_->firstEvent(&xcb_screensaver_id) >= 0) {
+    if (own && x_->firstEvent(&xcb_screensaver_id) >= 0) {
         xcb_screensaver_suspend(c, 1);
         screenSaverSuspended_ = true;
     }
@@ -118,6 +129,7 @@ void X11Host::startExtensions(bool suspendScreenSaver) {
     hasMonitors_ = hasMonitors(*x_, monitorsQuestion);
     canPresent_ = presentQuestion && X11Present::answered(*x_, *presentQuestion) && shm.pixmaps;
     scale_ = scaleFrom(resourcesText(*x_, resources));
+    return questions;
 }
 
 std::unique_ptr<PixelBuffer> X11Host::allocate(int width, int height) {
@@ -194,6 +206,7 @@ void X11Host::present(PixelBuffer& source, int x, int y, std::span<const pixman_
         for (const auto& part : parts_) puts_->forget(part);
     presented_ = true;
     x_->flush();
+    afterFirstFrame();
 }
 
 void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChanges& changes) {
@@ -237,6 +250,7 @@ void X11Host::presentSorted(PixelBuffer& source, int x, int y, const SortedChang
         wholePut_ = *putWhole;
     presented_ = true;
     x_->flush();
+    afterFirstFrame();
 }
 
 void X11Host::beginFrame(Instant moment) {

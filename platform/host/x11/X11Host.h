@@ -25,6 +25,7 @@
 #include "host/x11/X11Puts.h"
 #include "host/x11/X11PutState.h"
 #include "host/x11/X11Window.h"
+#include "host/x11/ServerQuestions.h"
 #include "quickdraw/Region.h"
 #include "quickdraw/Surface.h"
 
@@ -66,7 +67,15 @@ public:
 private:
     X11Host() = default;
     bool start(const std::optional<HandedWindow>& handed, std::string& cause);
-    void startExtensions(bool suspendScreenSaver);
+    // What a window of our own (`own`) is made with, asked with the extensions' questions.
+    struct WindowQuestions {
+        std::optional<X11Window::Names> names;
+        std::optional<MonitorQuestion> monitor;
+    };
+    // The screen saver is suspended only for a window of our own.
+    WindowQuestions startExtensions(bool own);
+    // What the first frame does not need, set up once it has gone to the server.
+    void afterFirstFrame();
     [[noreturn]] void windowGone();
     // Whether the server, asked, says the window is there (or does not answer).
     bool windowThere();
@@ -129,6 +138,7 @@ private:
     // before it is back already.
     uint32_t wholePut_ = 0;
     bool presented_ = false;
+    bool pastFirstFrame_ = false;
     pixman_box32_t monitor_{};
     // The window's size, in pixels.
     int width_ = 0, height_ = 0;

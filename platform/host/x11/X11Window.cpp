@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace toolbox {
@@ -12,6 +13,11 @@ namespace toolbox {
 namespace {
 
 constexpr std::array kSizes{16, 32, 48, 64, 128};
+
+constexpr std::array kNames{"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "_NET_WM_PING",  "_NET_WM_STATE",
+                            "_NET_WM_STATE_FULLSCREEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
+                            "_NET_WM_ICON", "_NET_WM_BYPASS_COMPOSITOR"};
+static_assert(kNames.size() == std::tuple_size_v<X11Window::Names>);
 
 // The source pixel under the centre of pixel `at` of `to`, in a row or column of `from`.
 int sourceOf(int at, int to, int from) { return ((2 * at + 1) * from) / (2 * to); }
@@ -103,8 +109,9 @@ struct Made {
 };
 
 // Empty when the server made every one of `made`; otherwise the line that says which it
-// refused, and how. Asked once a reply to a later request has been read: the server answers
-// in order, so xcb knows each answer already and asks the server nothing more.
+// refused, and how. The server answers in order: once a reply to a later request has been
+// read, xcb knows each answer already and asks nothing more; otherwise its first check asks
+// once (GetInputFocus) for them all.
 std::string refusal(xcb_connection_t* c, std::span<const Made> made) {
     for (const auto& m : made)
         if (const XcbReply<xcb_generic_error_t> error(xcb_request_check(c, m.request)); error)
@@ -166,13 +173,21 @@ bool X11Window::goneBy(const xcb_generic_error_t& error) const {
     return (error.error_code == XCB_WINDOW || error.error_code == XCB_DRAWABLE) && error.resource_id == window_;
 }
 
-std::unique_ptr<X11Window> X11Window::make(X11Connection& x, const pixman_box32_t& where, std::string& cause) {
+X11Window::Names X11Window::askNames(X11Connection& x) {
+    Names cookies;
+    for (size_t i = 0; i < kNames.size(); ++i)
+        cookies[i] = xcb_intern_atom(x.get(), 0, uint16_t(std::strlen(kNames[i])), kNames[i]);
+    return cookies;
+}
+
+std::unique_ptr<X11Window> X11Window::make(X11Connection& x, const pixman_box32_t& where, const Names& names,
+                                           std::string& cause) {
     std::unique_ptr<X11Window> window(new X11Window(x));
-    if (!window->create(where, cause)) return nullptr;
+    if (!window->create(where, names, cause)) return nullptr;
     return window;
 }
 
-bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
+bool X11Window::create(const pixman_box32_t& where, const Names& names, std::string& cause) {
     xcb_connection_t* c = x_.get();
     const xcb_screen_t* screen = x_.screen();
     const xcb_visualtype_t* visual = findVisual(screen, depth_);
@@ -231,8 +246,7 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     const uint32_t noExposures = 0;
     made.push_back({xcb_create_gc_checked(c, gc_, window_, XCB_GC_GRAPHICS_EXPOSURES, &noExposures),
                     "the window's graphics context"});
-    // Answered by the time the atoms' names are: in the same round trip.
-    describe();
+    describe(names);
     cause = refusal(c, made);
     if (!cause.empty()) return false;
     // Mapped now, not at the first frame: a window manager has start-up's time to place it,
@@ -241,18 +255,12 @@ bool X11Window::create(const pixman_box32_t& where, std::string& cause) {
     return true;
 }
 
-void X11Window::describe() {
+void X11Window::describe(const Names& names) {
     xcb_connection_t* c = x_.get();
-    // Asked for together, answered in one round trip.
-    constexpr std::array kNames{"WM_PROTOCOLS",   "WM_DELETE_WINDOW", "_NET_WM_PING",  "_NET_WM_STATE",
-                                "_NET_WM_STATE_FULLSCREEN", "_NET_WM_NAME", "UTF8_STRING", "_NET_WM_PID",
-                                "_NET_WM_ICON", "_NET_WM_BYPASS_COMPOSITOR"};
-    std::array<xcb_intern_atom_cookie_t, kNames.size()> cookies;
-    for (size_t i = 0; i < kNames.size(); ++i)
-        cookies[i] = xcb_intern_atom(c, 0, uint16_t(std::strlen(kNames[i])), kNames[i]);
+    // Answered with start-up's first questions: read by now, no round trip here.
     std::array<xcb_atom_t, kNames.size()> atoms{};
     for (size_t i = 0; i < kNames.size(); ++i) {
-        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, names[i], nullptr));
         atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     const auto [protocols, deleteWindow, ping, state, fullscreen, netName, utf8, pid, icon, bypass] = atoms;

@@ -8,6 +8,7 @@
 #include <xcb/xcb.h>
 #include <pixman.h>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -30,8 +31,15 @@ std::vector<uint32_t> iconSizes(int width, int height, std::span<const uint32_t>
 
 class X11Window {
 public:
-    // Null with the reason when the screen offers no x8r8g8b8 visual.
-    static std::unique_ptr<X11Window> make(X11Connection& x, const pixman_box32_t& where, std::string& cause);
+    // The atoms a window of our own is described by (its properties, the window manager's
+    // messages), asked for with start-up's first questions so that they are answered by the
+    // time it is made.
+    using Names = std::array<xcb_intern_atom_cookie_t, 10>;
+    static Names askNames(X11Connection& x);
+    // Null with the reason when the screen offers no x8r8g8b8 visual, or the server refused
+    // to make the window or what it needs.
+    static std::unique_ptr<X11Window> make(X11Connection& x, const pixman_box32_t& where, const Names& names,
+                                           std::string& cause);
     // Null with the reason when the window does not exist or its pixels are not x8r8g8b8.
     // `size` is set to its size.
     static std::unique_ptr<X11Window> adopt(X11Connection& x, xcb_window_t window, pixman_box32_t& size,
@@ -59,9 +67,9 @@ public:
 
 private:
     X11Window(X11Connection& x) : x_(x) {}
-    bool create(const pixman_box32_t& where, std::string& cause);
+    bool create(const pixman_box32_t& where, const Names& names, std::string& cause);
     bool take(xcb_window_t window, pixman_box32_t& size, std::string& cause);
-    void describe();
+    void describe(const Names& names);
 
     X11Connection& x_;
     xcb_window_t window_ = 0;
