@@ -329,6 +329,27 @@ class LatePresents(Rule):
         return data
 
 
+class OvertakenPresents(Rule):
+    """Every `every`-th PresentPixmap aimed at a refresh is aimed `refreshes` later: the ones
+    sent after it, for earlier refreshes, are copied first, and it lands on top of them, an
+    older frame over newer ones (as a server that stopped copies at once the presents whose
+    refresh passed meanwhile, ahead of one it queued before)."""
+
+    def __init__(self, every, refreshes):
+        super().__init__()
+        self.every, self.refreshes, self.seen = every, refreshes, 0
+
+    def request(self, proxy, data):
+        if proxy.is_request(data, "Present", PRESENT_PIXMAP):
+            target = struct.unpack_from("<Q", data, 48)[0]
+            if target:
+                self.seen += 1
+                if self.seen % self.every == 0:
+                    self.n += 1
+                    put(data, 48, "<Q", target + self.refreshes)
+        return data
+
+
 class NonsenseCompletion(Rule):
     """The `at`-th CompleteNotify (from 0) tells a UST of 0, which ends the client's use of
     Present; the others pass as they are. Prints "given up" to stdout as it goes."""
@@ -405,7 +426,8 @@ class HoldSecond(OnSecond):
 
 
 # name: (what barslide does there, the rules). "bars": the bars keep moving on the real
-# server, no line, and SIGTERM ends it with status 0; "line": one line on stderr and status 1.
+# server, no line, and SIGTERM ends it with status 0; "line": one line on stderr and status 1;
+# "shown": as "bars", and the screen shows one frame of the bars.
 CASES = {
     "no-idle-notify": ("bars", [DropEvent("Present", PRESENT_IDLE_NOTIFY)]),
     "present-pixmap-error": ("bars", [FailRequest("Present", PRESENT_PIXMAP, 4)]),
@@ -439,6 +461,9 @@ CASES = {
     # Present given up while the server still holds presents for later refreshes, five frames'
     # worth (test_present_given_up.sh).
     "given-up-while-queued": ("given-up", [LatePresents(15), NonsenseCompletion(60)]),
+    # An older frame's present lands after newer ones, now and then: the window is shown
+    # again whole, and shows one frame of the bars.
+    "presents-overtaken": ("shown", [OvertakenPresents(10, 12)]),
     # The server ends the connection Present's events come on: they come on the other.
     "second-connection-closed": ("bars", [CloseSecond(1.0)]),
     # A slow link: every answer late. The frames keep their pace (test_slow_link.sh), and

@@ -5,7 +5,8 @@
 # writes no line, and SIGTERM ends it with status 0. A case marked "line": one line on stderr
 # and status 1, never a signal. "handed-bars": as "bars", drawing into a window another client
 # made and handed over (-window-id). "presenting": as "bars", and presenting through Present
-# still, after the error the case sends.
+# still, after the error the case sends. "shown": as "bars", and a screenshot, one of a few,
+# shows one frame of the bars and nothing left of an older one.
 source "$(dirname "$0")/lib.sh" "$@"
 
 WIDTH=640 HEIGHT=480
@@ -43,6 +44,16 @@ run_case() {
         distinct=$(tail -n "$moved" "$SCRATCH/damage.log" | cut -d' ' -f3-6 | sort -u | wc -l)
         ((moved >= 10 && distinct >= 3)) ||
             fail "$name: $moved screen updates in 2 s, $distinct areas: the bars stopped ($(cat "$SCRATCH/proxy.err"))"
+        if [ "$expected" = shown ]; then
+            # An older frame lands now and then, and shows until the window is shown again
+            # whole: a screenshot taken between the two is no fault.
+            local shot clean=
+            for shot in 1 2 3; do
+                if DISPLAY_HOST=x11 display_shows_bars >/dev/null 2>&1; then clean=$shot; break; fi
+                sleep 0.3
+            done
+            [ -n "$clean" ] || fail "$name: the screen is not one frame of the bars: $(frames shot "$SCRATCH/bars.img" 2>&1)"
+        fi
         quit_with_sigterm
     fi
     if [ -n "$host" ]; then

@@ -274,6 +274,8 @@ std::optional<HostInput> X11Host::waitInput(std::optional<Instant> deadline) {
             if (auto input = translate(*event)) return input;
         if (present_)
             if (const auto lost = present_->exposed()) return exposure(*lost);
+        // Wherever the older frame differs from the newer, the window lost the newer's pixels.
+        if (present_ && present_->takeLandedLate()) return exposure({0, 0, width_, height_});
         if (poller_.takeQuit()) return QuitRequest{};
         // Acted on only once what had come was read, and once a refresh at most: a storm of
         // them is one change, to the latest state.

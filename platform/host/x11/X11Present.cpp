@@ -202,8 +202,10 @@ bool X11Present::handle(const xcb_generic_event_t& event) {
     if (generic.extension != opcode_) return false;
     if (generic.event_type == XCB_PRESENT_COMPLETE_NOTIFY) {
         const auto& complete = reinterpret_cast<const xcb_present_complete_notify_event_t&>(event);
+        const bool copied = complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP;
+        if (complete.window == window_ && copied && int32_t(complete.serial - completed_) < 0) landedLate_ = true;
         if (complete.window == window_ && int32_t(complete.serial - completed_) > 0) completed_ = complete.serial;
-        if (complete.kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP && complete.mode != XCB_PRESENT_COMPLETE_MODE_SKIP)
+        if (copied)
             if (!clock_.shown(complete.msc, complete.ust, int32_t(complete.serial - copiedAtOnce_) > 0, FrameClock::now()))
                 state_.refuse();
     }

@@ -18,6 +18,7 @@
 #include <optional>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "host/FrameClock.h"
@@ -62,6 +63,10 @@ public:
     // The next held exposure whose answer came (or that waited the patience) and that no
     // present of the whole window shows again; those it shows again are let go.
     std::optional<pixman_box32_t> exposed();
+    // A present completed after a newer one had (the server copies at once a present whose
+    // refresh has passed, ahead of an older one still waiting in its queue: so after it stopped
+    // for a while), and painted an older frame over a newer: true once, when that was told.
+    bool takeLandedLate() { return std::exchange(landedLate_, false); }
     // Reads the events that came since the last frame, when some are owed: one read.
     void readEvents();
     // While the event loop waits, the events wait too, unless many are unread.
@@ -113,6 +118,7 @@ private:
     uint32_t region_;
     uint32_t serial_ = 0;
     uint32_t whole_ = 0, completed_ = 0;
+    bool landedLate_ = false;
     // The latest refresh a present was sent for.
     uint64_t lastTarget_ = 0;
     // The last present copied as soon as it came, not at a refresh.
