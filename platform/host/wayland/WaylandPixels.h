@@ -71,7 +71,10 @@ public:
         return pool_.drawable(area, drawing);
     }
     pixman_image_t* image() const override { return pool_.image(); }
-    void fill(const pixman_box32_t& area, uint32_t pixel) override { pool_.fill(area, pixel); }
+    void fill(const pixman_box32_t& area, uint32_t pixel) override {
+        Poller::NoWaits noWaits(poller_);
+        pool_.fill(area, pixel);
+    }
 
     int width() const { return pool_.width(); }
     int height() const { return pool_.height(); }

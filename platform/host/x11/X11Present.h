@@ -72,10 +72,10 @@ public:
     // While the event loop waits, the events wait too, unless many are unread.
     void holdEvents(bool hold) { hold_ = hold; }
     // A present sent has not completed yet.
-    bool queued() const { return int32_t(serial_ - completed_) > 0; }
+    bool queued() const { return int32_t(serial_ - ended()) > 0; }
     // The serial of the last present sent, and whether the present of `serial` has completed.
     uint32_t lastSerial() const { return serial_; }
-    bool completed(uint32_t serial) const { return int32_t(serial - completed_) <= 0; }
+    bool completed(uint32_t serial) const { return int32_t(serial - ended()) <= 0; }
     // The display's refresh interval in microseconds, as the completions tell it.
     FrameClock::Micros interval() const { return clock_.interval(); }
     // True when `event` was one of Present's, now taken note of. A completion that makes no
@@ -96,7 +96,13 @@ private:
     void take(const xcb_generic_event_t& event);
     // Presents whose events are unread.
     uint32_t unread() const { return serial_ - read_; }
-    bool wholePending() const { return int32_t(whole_ - completed_) > 0; }
+    bool wholePending() const { return int32_t(whole_ - ended()) > 0; }
+    // The last present that will not land any more: completed, or answered with an error,
+    // which never completes.
+    uint32_t ended() const {
+        const uint32_t failed = state_.failed();
+        return int32_t(failed - completed_) > 0 ? failed : completed_;
+    }
     // Exposures held until a round trip on the events' connection was answered.
     struct Held {
         pixman_box32_t box;

@@ -15,7 +15,10 @@ void X11PresentState::sent(uint32_t serial, uint32_t sequence) {
 
 bool X11PresentState::heard(const xcb_generic_event_t& event) {
     // A present that failed goes idle never; nothing after it is held back by it.
-    if (event.response_type == 0 && event.full_sequence == last_.sequence) idle_ = last_.serial;
+    if (event.response_type == 0 && event.full_sequence == last_.sequence) {
+        failed_ = last_.serial;
+        idle(last_.serial);
+    }
     if (opcode_ < 0 || event.response_type != XCB_GE_GENERIC) return false;
     const auto& notify = reinterpret_cast<const xcb_present_idle_notify_event_t&>(event);
     if (notify.extension != opcode_ || notify.event_type != XCB_PRESENT_IDLE_NOTIFY) return false;

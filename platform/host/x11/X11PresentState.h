@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "host/x11/X11Connection.h"
 
@@ -31,6 +32,7 @@ public:
     // The pixmap presented with `serial` is idle: its IdleNotify, wherever it was read.
     void idle(uint32_t serial) {
         if (int32_t(serial - idle_) > 0) idle_ = serial;
+        if (silentFrom_ && done(*silentFrom_)) silentFrom_.reset();
     }
     // Whether the present of `serial` has gone idle, as far as the server has told.
     bool done(uint32_t serial) const { return int32_t(serial - idle_) <= 0; }
@@ -38,14 +40,16 @@ public:
     // Present is not used again until the server tells it went idle, and the server is asked
     // whether it reads.
     void overdue(uint32_t serial) {
-        silentFrom_ = serial;
+        if (!done(serial)) silentFrom_ = serial;
         x_.ask();
     }
     // Whether the frame path may present a pixmap over shared memory: not once the server
     // refused one of Present's requests or told a completion that makes no sense, nor while
     // an IdleNotify is overdue and the server has not told it since, nor while the
     // server is silent.
-    bool usable() const { return !refused_ && int32_t(silentFrom_ - idle_) <= 0 && !x_.silent(); }
+    bool usable() const { return !refused_ && !silentFrom_ && !x_.silent(); }
+    // The last present the server answered with an error: it goes idle, and never completes.
+    uint32_t failed() const { return failed_; }
     // A completion that makes no sense (FrameClock::shown): the frames are put from now on.
     void refuse() { refused_ = true; }
 
@@ -56,9 +60,10 @@ private:
     X11Connection& x_;
     int opcode_ = -1;
     bool refused_ = false;
-    // The present whose IdleNotify was found overdue; 0 for none.
-    uint32_t silentFrom_ = 0;
-    uint32_t idle_ = 0;
+    // The present whose IdleNotify was found overdue, until it comes: serials wrap, and one
+    // kept once done would in time seem overdue again.
+    std::optional<uint32_t> silentFrom_;
+    uint32_t idle_ = 0, failed_ = 0;
     struct {
         uint32_t serial = 0, sequence = 0;
     } last_;

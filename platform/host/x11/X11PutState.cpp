@@ -11,6 +11,7 @@ bool X11PutState::heard(const xcb_generic_event_t& event) {
     // event or error says the server is done with every request up to the one it names. (A
     // failed put sends an error and no completion.)
     if (int32_t(event.full_sequence - completed_) > 0) completed_ = event.full_sequence;
+    if (silentFrom_ && done(*silentFrom_)) silentFrom_.reset();
     return (event.response_type & 0x7F) == completion_;
 }
 

@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 
 #include "host/x11/X11Connection.h"
 
@@ -30,13 +31,13 @@ public:
     // wait: the puts are not used again until the server tells it, and the server is asked
     // whether it reads.
     void overdue(uint32_t sequence) {
-        silentFrom_ = sequence;
+        if (!done(sequence)) silentFrom_ = sequence;
         x_.ask();
     }
     // Whether the frame path may put from shared memory: not once the server refused one of
     // MIT-SHM's requests, nor while a completion is overdue and the server has not told it
     // since, nor while the server is silent.
-    bool usable() const { return !refused_ && int32_t(silentFrom_ - completed_) <= 0 && !x_.silent(); }
+    bool usable() const { return !refused_ && !silentFrom_ && !x_.silent(); }
 
     bool heard(const xcb_generic_event_t& event) override;
     void refused() override { refused_ = true; }
@@ -45,8 +46,9 @@ private:
     X11Connection& x_;
     int completion_ = -1;
     bool refused_ = false;
-    // The put whose completion was found overdue; 0 for none.
-    uint32_t silentFrom_ = 0;
+    // The put whose completion was found overdue, until it comes: sequence numbers wrap, and
+    // one kept once done would in time seem overdue again.
+    std::optional<uint32_t> silentFrom_;
     uint32_t completed_ = 0;
 };
 

@@ -134,7 +134,9 @@ uint32_t X11Puts::putShared(X11Pixels& pixels, const pixman_box32_t& part, int x
                           XCB_IMAGE_FORMAT_Z_PIXMAP, last, pixels.segment(), 0)
             .sequence;
     x_.refusalEnds(sequence, X11Connection::Refusal::sharedPut);
-    if (last) pixels.putSent(sequence);
+    // Each put holds the pixels: a frame cut short, its last put never sent, must not be
+    // drawn over while the ones sent wait in the socket.
+    pixels.putSent(sequence);
     return sequence;
 }
 
