@@ -5,7 +5,6 @@
 # frames' wait for the server and past it. (The bound is generous: the machine is shared; the
 # time each took is printed.) Under the sanitizers, where a wait inside presenting is fatal,
 # this is also the test that a frame finding the socket full owes its areas and does not wait.
-# A build without the preloaded helper leaves its row out, and says so.
 source "$(dirname "$0")/lib.sh" "$@"
 
 # A sanitized build takes a preload that does not come before its runtime.
@@ -26,10 +25,6 @@ CASES=(
 summary=()
 for row in "${CASES[@]}"; do
     IFS='|' read -r path options preload signal stopped <<<"$row"
-    if [ -n "$preload" ] && [ ! -e "$HELPERS/held_signals.so" ]; then
-        summary+=("$path: left out, no $HELPERS/held_signals.so in this build")
-        continue
-    fi
     # shellcheck disable=SC2086
     start_xvfb ${WIDTH}x${HEIGHT} $options
     start_damage_recorder "$SCRATCH/damage.log"

@@ -175,8 +175,9 @@ public:
     Instant patienceFrom() const { return Clock::now() + patience_; }
     Poller& poller() const { return poller_; }
 
-    // True from a wait that ran out until the server is heard from again (any event, or the
-    // answer to the question the wait asked as it ended): nothing is sent to it meanwhile
+    // True from when the server was found not reading (a wait or a patience that ran out) until
+    // it is heard from again (any event, or the answer to the question then asked): nothing is
+    // sent to it meanwhile
     // but what needs no answer, since a server that reads nothing would block the writes.
     bool silent() const;
     // Sends what xcb holds, where the socket takes it now; otherwise it goes when the poller
@@ -223,7 +224,7 @@ private:
     void takeQueued();
     void keep(XcbEvent event);
 
-    // The wait ran out: the server is asked a question whose answer says it reads again.
+    // The server was found not reading: it is asked a question whose answer says it reads again.
     void ranOut();
 
     // Read but not yet handed out, from `next_` on; kept with its room.

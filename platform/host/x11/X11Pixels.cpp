@@ -24,7 +24,7 @@ X11Pixels::X11Pixels(X11Connection& x, X11PresentState& presents, X11PutState& p
         pixmapDepth_ = 0;
     } else if (shared == Shared::unanswered) {
         // A server that stopped as it was asked: plain memory until it is heard from again,
-        // when drawable() moves the pixels back.
+        // when follow() moves the pixels back.
         sharing = Sharing::none;
     }
     if (sharing == Sharing::none) {
