@@ -69,7 +69,11 @@ public:
     template <class Done>
     bool waitUntil(Done&& done, Instant deadline) {
         while (!done()) {
-            if (quitAsked_ || quitting_) quitNow();
+            if (quitAsked_ || quitting_) {
+                // The way out of a wait skips the hosts' restore, which would say it.
+                sayForbiddenWaits();
+                quitNow();
+            }
             if (std::chrono::steady_clock::now() >= deadline) return false;
             poll(deadline);
         }

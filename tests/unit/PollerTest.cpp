@@ -167,4 +167,19 @@ TEST(PollerDeathTest, AWaitInsideDrawingIsAFault) {
 #endif
 }
 
+#ifdef NDEBUG
+// A quit signal ends a wait at once, and the count goes out with the process all the same.
+TEST(PollerDeathTest, AWaitInsideDrawingEndedByAQuitSignalIsSaid) {
+    EXPECT_EXIT(
+        {
+            Poller poller;
+            Poller::NoWaits drawing(poller);
+            raise(SIGHUP);
+            poller.waitUntil([] { return false; }, soon(5000ms));
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(0), "1 waits for the display inside drawing");
+}
+#endif
+
 }  // namespace
