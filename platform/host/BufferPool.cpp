@@ -162,7 +162,34 @@ const std::shared_ptr<PoolBuffer>& BufferPool::latest() {
         return kNone;
     }
     completeCurrent();
+    if (limits_.dropsSurplus) dropSurplus();
     return copies_[current_].buffer;
+}
+
+void BufferPool::dropSurplus() {
+    const auto now = display_.now();
+    for (size_t i = 0; i < count_; ++i) {
+        auto& since = freeSince_[i];
+        if (i == current_ || i == source_ || !copies_[i].buffer->writable()) {
+            since.reset();
+        } else if (!since) {
+            since = now;
+        } else if (now - *since >= kSurplusAfter) {
+            // The last copy takes its place: the copies stay those below count_.
+            const size_t last = count_ - 1;
+            if (i != last) {
+                copies_[i] = std::move(copies_[last]);
+                madeCurrent_[i] = madeCurrent_[last];
+                freeSince_[i] = freeSince_[last];
+                if (current_ == last) current_ = i;
+                if (source_ == last) source_ = i;
+            }
+            copies_[last] = {};
+            freeSince_[last].reset();
+            --count_;
+            return;
+        }
+    }
 }
 
 void BufferPool::presentedWhole(std::span<const pixman_box32_t> changed) {

@@ -74,6 +74,8 @@ struct PoolLimits {
     // all held, the one held longest is let go (see letGoOfOne). Otherwise the display is
     // told (PoolDisplay::everyOneHeld) and drawing stays aside until it lets go of one.
     bool freshPastPatience = true;
+    // A buffer free and unused past kSurplusAfter goes (see dropSurplus).
+    bool dropsSurplus = false;
 };
 
 class BufferPool {
@@ -121,6 +123,9 @@ public:
     // first time it is needed.
     static constexpr size_t kAside = kMaxBuffers;
     static constexpr std::chrono::milliseconds kReleasePatience{1000};
+    // A buffer the display let go of and the frames have not taken up again for this long is
+    // more than they need (a storm of resizes or a slow stretch made it), and goes.
+    static constexpr std::chrono::milliseconds kSurplusAfter{250};
 
 private:
     // A few boxes, kept without allocating; past its room, their hull. What they stand for
@@ -179,6 +184,8 @@ private:
     void renew(size_t i);
     // A fresh copy when every one is held: a fourth, or one in place of the one held longest.
     size_t letGoOfOne();
+    // One buffer free and unused past kSurplusAfter goes, if there is one.
+    void dropSurplus();
     void completeCurrent() const;
     // Brings `box` of the current copy up to date: a fill of its known colour, else a copy
     // from the source copy.
@@ -208,6 +215,8 @@ private:
     std::optional<PoolDisplay::Instant> everyOneHeldSince_;
     // PoolDisplay::heard() when the last copy was made current.
     uint64_t heardAtLastCopy_ = 0;
+    // Since when each copy has been free and not current, as the presents found it.
+    std::array<std::optional<PoolDisplay::Instant>, kMaxBuffers + 1> freeSince_{};
 };
 
 }  // namespace toolbox

@@ -280,6 +280,31 @@ TEST(BufferPool, DrawsIntoBuffersTheDisplayIsNotReadingAndBringsThemUpToDate) {
     }
 }
 
+// Buffers made while the display held every one (a storm of resizes, a slow stretch) go once
+// it lets go of them and the frames do without them, and the pictures stay right meanwhile.
+TEST(BufferPool, BuffersTheFramesNoLongerNeedGo) {
+    struct SurplusCase {
+        const char* name;
+        Releases releases;
+        int heldFor;
+        BufferPool::Limits limits;
+        size_t atMost;
+    };
+    const std::vector<SurplusCase> cases{
+        // Shown one and the one drawn into, once the display releases each as it is replaced.
+        {"held a while, then released", Releases::heldAWhile, 0, {3, 4, true, true}, 2},
+        // A display that holds each buffer five frames keeps the six it needs in turn; one
+        // that never holds any, the one drawn into again each frame.
+        {"copies, held five frames", Releases::copies, 5, {8, 8, false, true}, 6},
+        {"copies, never held", Releases::copies, -1, {8, 8, false, true}, 1},
+    };
+    for (const auto& c : cases) {
+        PoolRun run(c.releases, c.limits, c.heldFor);
+        for (int n = 0; n < 60; ++n) ASSERT_EQ(run.draw(n), "") << c.name;
+        EXPECT_LE(run.pool.buffers(), c.atMost) << c.name;
+    }
+}
+
 constexpr int kNever = 1000;
 
 struct CopyCase {

@@ -22,7 +22,7 @@ size_t X11PixelCopies::mostBuffers(int width, int height) {
 X11PixelCopies::X11PixelCopies(X11Connection& x, X11PresentState& presents, X11PutState& puts, int width, int height,
                                X11Pixels::Sharing sharing, uint8_t pixmapDepth)
     : x_(x), buffers_(x, presents, puts, sharing, pixmapDepth),
-      pool_(buffers_, width, height, {mostBuffers(width, height), mostBuffers(width, height), false}) {}
+      pool_(buffers_, width, height, {mostBuffers(width, height), mostBuffers(width, height), false, true}) {}
 
 std::shared_ptr<PoolBuffer> X11PixelCopies::Buffers::make(int width, int height) {
     // The first is checked as the pixels are made, outside drawing; the rest need no round
